@@ -1,0 +1,51 @@
+#include "app/olustur.h"
+#include "data/Unit2.h"
+#include "forms/Unit1.h"
+#include "forms/Unit11.h"
+#include "forms/Unit3.h"
+#include "forms/Unit4.h"
+#include "forms/Unit5.h"
+#include "platform/ui/application.h"
+
+#include <QtGlobal>
+
+// The pictures are compiled into the library; a static library needs them named.
+static void resimleriYukle() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace uygulama {
+
+void olustur() {
+    resimleriYukle();
+    try {
+        // The first window made is the main window: closing it ends the program.
+        Form1 = new TForm1;
+        ui::app().setMainForm(Form1);
+        bag = new Tbag;
+        Form1->kisi->setConnection(bag->baglanti);
+        Form3 = new TForm3;
+        Form4 = new TForm4;
+        Form5 = new TForm5;
+        Form11 = new TForm11;
+    } catch (...) {
+        yokEt();
+        throw;
+    }
+}
+
+void yokEt() {
+    auto sil = [](auto*& p) {
+        delete p;
+        p = nullptr;
+    };
+    sil(Form11);
+    sil(Form5);
+    sil(Form4);
+    sil(Form3);
+    sil(Form1);
+    sil(bag);
+    oturum_personel_no = 0;
+}
+
+} // namespace uygulama

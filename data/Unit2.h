@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/table.h"
+
+#include <QObject>
+#include <memory>
+
+// The data module: the one connection and the six tables every window shares.
+class Tbag : public QObject {
+    Q_OBJECT
+public:
+    // Opens `dosya` (db.mdb in the current directory) and the six tables in their
+    // order; any failure is a db::Error.
+    explicit Tbag(QObject* parent = nullptr, const QString& dosya = QStringLiteral("db.mdb"));
+    ~Tbag() override;
+
+private:
+    std::unique_ptr<db::Connection> baglanti_;
+
+public:
+    db::Connection* const baglanti;
+    db::Table* kategoritb;
+    db::Table* kitaptb;
+    db::Table* uyetb;
+    db::Table* personeltb;
+    db::Table* islemtb;
+    db::DataSource* kategori;
+    db::DataSource* kitap;
+    db::DataSource* uye;
+    db::DataSource* personel;
+    db::DataSource* islem;
+    db::Table* gorevtb;
+    db::DataSource* gorev;
+};
+
+extern Tbag* bag;

@@ -1,0 +1,35 @@
+#pragma once
+
+// A realistic sample library, for newcomers (set-up tool) and for measurements.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace ornek {
+
+struct Boyut {
+    int kategori = 12;
+    int kitap = 300;
+    int uye = 120;
+    int islem = 600;
+};
+
+struct Personel {
+    QString nick;
+    int gorev;
+};
+
+// Fills a database made by sema::olustur (empty but for the roles) with categories,
+// books with their shelf codes, members, staff of roles 2 and 3 whose password is
+// `personelParolasi` (stored hashed), and loans lent up to `bugun`: returned ones,
+// open ones, and open ones older than 14 days. Durum of each book matches its open
+// loan. Deterministic for a given `tohum`. Returns the staff it added.
+QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString& personelParolasi,
+                     const QDate& bugun, quint32 tohum = 1);
+
+} // namespace ornek

@@ -1,0 +1,65 @@
+-- The library's six tables. Integer columns refuse text that is not a whole number.
+CREATE TABLE kategori (
+    no INT NOT NULL PRIMARY KEY,
+    ad TEXT
+) STRICT;
+
+CREATE TABLE kitap (
+    no INTEGER PRIMARY KEY AUTOINCREMENT,
+    ad TEXT,
+    kategori INTEGER,
+    yazar TEXT,
+    yayin_evi TEXT,
+    giris_tarih TEXT,
+    raf TEXT,
+    durum INTEGER
+) STRICT;
+
+CREATE TABLE uye (
+    no INTEGER PRIMARY KEY AUTOINCREMENT,
+    ad_soyad TEXT,
+    tc_no TEXT,
+    telefon_no TEXT,
+    adres TEXT,
+    kayit_tarih TEXT
+) STRICT;
+
+-- Sign-in reads no at position 0 and gorev at position 2.
+CREATE TABLE personel (
+    no INTEGER PRIMARY KEY AUTOINCREMENT,
+    ad_soyad TEXT,
+    gorev INTEGER,
+    tc_no TEXT,
+    telefon_no TEXT,
+    adres TEXT,
+    nick TEXT,
+    sifre TEXT,
+    giris_tarih TEXT
+) STRICT;
+
+CREATE TABLE gorev (
+    no INT NOT NULL PRIMARY KEY,
+    ad TEXT
+) STRICT;
+
+-- Reports and returns read no at position 0.
+CREATE TABLE islem (
+    no INTEGER PRIMARY KEY AUTOINCREMENT,
+    islem_tarih TEXT,
+    iade_tarih TEXT,
+    uye_no INTEGER,
+    kitap_no INTEGER,
+    personel_no INTEGER,
+    gunu_dolan TEXT
+) STRICT;
+
+-- A return looks up the open loan of one book.
+CREATE INDEX islem_kitap_iade ON islem (kitap_no, iade_tarih);
+-- The overdue pass walks the open loans only.
+CREATE INDEX islem_acik ON islem (no) WHERE iade_tarih = '0';
+-- The overdue report lists the flagged loans only.
+CREATE INDEX islem_geciken ON islem (no) WHERE gunu_dolan = '1';
+-- Shelf codes count the books of a category.
+CREATE INDEX kitap_kategori ON kitap (kategori);
+-- Sign-in and the user-name check find staff by user name.
+CREATE INDEX personel_nick ON personel (nick);

@@ -1,0 +1,55 @@
+#include "data/tarih.h"
+#include "platform/db/error.h"
+
+#include <QRegularExpression>
+
+namespace tarih {
+
+namespace {
+std::function<QDateTime()>& kaynak() {
+    static std::function<QDateTime()> k;
+    return k;
+}
+} // namespace
+
+QDateTime simdi() {
+    return kaynak() ? kaynak()() : QDateTime::currentDateTime();
+}
+
+void saatiAyarla(std::function<QDateTime()> yeni) {
+    kaynak() = std::move(yeni);
+}
+
+QString metin(const QDate& gun) {
+    return gun.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString bugun() {
+    return metin(simdi().date());
+}
+
+QDate coz(const QString& text) {
+    static const QRegularExpression bicim(QStringLiteral(R"(^(\d{2})\.(\d{2})\.(\d{4})$)"));
+    const QRegularExpressionMatch m = bicim.match(text);
+    QDate gun;
+    if (m.hasMatch())
+        gun = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!gun.isValid())
+        throw db::Error(
+            QStringLiteral("'%1' geçerli bir tarih değil; tarih gg.aa.yyyy biçiminde olmalıdır.")
+                .arg(text));
+    return gun;
+}
+
+int gunFarki(const QString& tarihMetni, const QDateTime& an) {
+    const QDate gun = coz(tarihMetni);
+    // Counted on the calendar, so a clock change in between cannot shift a day.
+    const qint64 tamGun = gun.daysTo(an.date());
+    if (tamGun >= 0)
+        return static_cast<int>(tamGun);
+    // A date in the future: the span from now up to its midnight.
+    const bool gunBasi = an.time() == QTime(0, 0);
+    return static_cast<int>(-tamGun - (gunBasi ? 0 : 1));
+}
+
+} // namespace tarih

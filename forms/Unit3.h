@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/ui/form.h"
+
+class QGroupBox;
+class QPushButton;
+
+// The admin panel: every command, the report panels and the home screen.
+class TForm3 : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1;
+    QPushButton* Button5;
+    QPushButton* Button4;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button1;
+    QPushButton* Button7;
+    QPushButton* Button6;
+    ui::Panel* Panel1;
+    ui::Panel* Panel2;
+    ui::Panel* Panel3;
+    ui::Label* Label6;
+    ui::Label* Label7;
+    ui::Label* Label8;
+    ui::Label* Label9;
+    ui::Label* Label10;
+    ui::Label* Label11;
+    QLabel* Image1;
+    ui::Label* Label12;
+    ui::Label* Label13;
+    ui::Label* Label14;
+    ui::Label* Label15;
+
+    void FormCreate();
+    void Button5Click();
+    void Button4Click();
+    void Button2Click();
+    void Button3Click();
+    void Button1Click();
+    void Button7Click();
+    void Button6Click();
+};
+
+extern TForm3* Form3;

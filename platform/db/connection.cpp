@@ -1,0 +1,71 @@
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
+#include "platform/db/error.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace db {
+
+namespace {
+QString nextConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("baglanti-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+} // namespace
+
+Connection::Connection() : name_(nextConnectionName()) {}
+
+Connection::~Connection() {
+    Close();
+}
+
+void Connection::Open(const QString& path) {
+    Close();
+    path_ = path;
+    // The engine would create a missing file; an empty new file is not our database.
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(engine::driverName(), name_);
+        database.setDatabaseName(path);
+        engine::configure(database);
+        if (!database.open()) {
+            const QString message = engine::describe(database.lastError());
+            database = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name_);
+            throw Error(message);
+        }
+        try {
+            engine::checkOpened(database);
+        } catch (...) {
+            database.close();
+            database = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name_);
+            throw;
+        }
+    }
+}
+
+void Connection::Close() {
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase database = QSqlDatabase::database(name_, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+bool Connection::Connected() const {
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const {
+    if (!QSqlDatabase::contains(name_))
+        throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    return QSqlDatabase::database(name_, false);
+}
+
+} // namespace db

@@ -1,0 +1,287 @@
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+
+#include <algorithm>
+
+namespace db {
+
+// ---- Field ----
+
+QString Field::FieldName() const {
+    return ds_->names_.value(index_);
+}
+
+bool Field::IsInteger() const {
+    return ds_->isIntegerColumn(index_);
+}
+
+QVariant Field::Value() const {
+    return ds_->currentValue(index_);
+}
+
+bool Field::IsNull() const {
+    return Value().isNull();
+}
+
+QString Field::AsString() const {
+    const QVariant v = Value();
+    return v.isNull() ? QString() : v.toString();
+}
+
+int Field::AsInteger() const {
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return v.toInt();
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        throw Error(
+            QStringLiteral("'%1' geçerli bir tam sayı değil (alan: %2).").arg(text, FieldName()));
+    return n;
+}
+
+void Field::SetValue(const QVariant& value) {
+    ds_->setCurrentValue(index_, value);
+}
+
+void Field::SetAsString(const QString& text) {
+    SetValue(text);
+}
+
+void Field::SetAsInteger(int value) {
+    SetValue(value);
+}
+
+// ---- DataSet ----
+
+DataSet::DataSet(Connection* connection, QObject* parent)
+    : QObject(parent), connection_(connection) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setConnection(Connection* connection) {
+    if (Active())
+        throw Error(QStringLiteral("Açık bir veri kümesinin bağlantısı değiştirilemez."));
+    connection_ = connection;
+}
+
+void DataSet::Close() {
+    if (!Active())
+        return;
+    clearRows();
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    current_ = -1;
+    bof_ = eof_ = true;
+    setState(State::Inactive);
+    emit dataChanged();
+    emit currentChanged(current_);
+}
+
+void DataSet::setColumns(const QStringList& names, const QList<bool>& integer) {
+    names_ = names;
+    integer_ = integer;
+}
+
+void DataSet::setState(State state) {
+    if (state_ == state)
+        return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+void DataSet::afterOpen() {
+    current_ = -1;
+    setState(State::Browse);
+    emit dataChanged();
+    setCurrent(0);
+    bof_ = true;
+}
+
+void DataSet::requireActive() const {
+    if (!Active())
+        throw Error(QStringLiteral("Veri kümesi kapalı: %1").arg(displayName()));
+}
+
+void DataSet::readOnly() const {
+    throw Error(QStringLiteral("Bu veri kümesi yalnızca okunabilir: %1").arg(displayName()));
+}
+
+void DataSet::setCurrent(int row) {
+    int target = std::max(row, 0);
+    if (!hasRow(target))
+        target = rowCountForView() - 1;
+    bof_ = eof_ = (target < 0);
+    if (target == current_)
+        return;
+    current_ = target;
+    emit currentChanged(current_);
+}
+
+void DataSet::CheckBrowseMode() {
+    if (state_ != State::Insert && state_ != State::Edit)
+        return;
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+void DataSet::First() {
+    requireActive();
+    CheckBrowseMode();
+    setCurrent(0);
+    bof_ = true;
+}
+
+void DataSet::Last() {
+    requireActive();
+    CheckBrowseMode();
+    setCurrent(rowCountForView() - 1);
+    eof_ = true;
+}
+
+void DataSet::Next() {
+    requireActive();
+    CheckBrowseMode();
+    if (hasRow(current_ + 1)) {
+        setCurrent(current_ + 1);
+    } else {
+        bof_ = current_ < 0;
+        eof_ = true;
+    }
+}
+
+void DataSet::Prior() {
+    requireActive();
+    CheckBrowseMode();
+    if (current_ > 0) {
+        setCurrent(current_ - 1);
+    } else {
+        eof_ = current_ < 0;
+        bof_ = true;
+    }
+}
+
+void DataSet::MoveTo(int row) {
+    requireActive();
+    if (row == current_)
+        return;
+    // Dropping an untouched new row moves every later row up by one.
+    if (state_ == State::Insert && !modified_ && current_ >= 0 && row > current_)
+        --row;
+    CheckBrowseMode();
+    setCurrent(row);
+}
+
+int DataSet::RecordCount() {
+    requireActive();
+    return rowCountForView();
+}
+
+bool DataSet::IsEmpty() {
+    requireActive();
+    return !hasRow(0);
+}
+
+int DataSet::FieldIndex(const QString& name) const {
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field DataSet::Fields(int index) {
+    requireActive();
+    if (index < 0 || index >= names_.size())
+        throw Error(QStringLiteral("%1 numaralı alan yok: %2").arg(index).arg(displayName()));
+    return Field(this, index);
+}
+
+Field DataSet::FieldByName(const QString& name) {
+    requireActive();
+    const int index = FieldIndex(name);
+    if (index < 0)
+        throw Error(QStringLiteral("Alan bulunamadı: %1 (%2)").arg(name, displayName()));
+    return Field(this, index);
+}
+
+QVariant DataSet::valueAt(int row, int column) {
+    if (!Active() || row < 0 || column < 0 || column >= names_.size() || !hasRow(row))
+        return {};
+    if (row == current_ && (state_ == State::Insert || state_ == State::Edit))
+        return buffer_.at(column);
+    return storedValue(row, column);
+}
+
+QVariant DataSet::currentValue(int column) {
+    if (current_ < 0)
+        return {};
+    return valueAt(current_, column);
+}
+
+void DataSet::setCurrentValue(int column, const QVariant& value) {
+    if (state_ != State::Insert && state_ != State::Edit)
+        throw Error(QStringLiteral("'%1' alanı değiştirilemez: kayıt ekleme ya da düzenleme "
+                                   "durumunda değil.")
+                        .arg(names_.value(column)));
+    if (buffer_.at(column) == value && changed_.at(column))
+        return;
+    buffer_.at(column) = value;
+    changed_.at(column) = true;
+    modified_ = true;
+    emit fieldChanged(column);
+    emit rowChanged(current_);
+}
+
+void DataSet::Insert() {
+    readOnly();
+}
+void DataSet::Edit() {
+    readOnly();
+}
+void DataSet::Post() {
+    readOnly();
+}
+void DataSet::Delete() {
+    readOnly();
+}
+void DataSet::Cancel() {}
+
+// ---- DataSource ----
+
+DataSource::DataSource(DataSet* dataSet, QObject* parent) : QObject(parent) {
+    setDataSet(dataSet);
+}
+
+void DataSource::setDataSet(DataSet* dataSet) {
+    for (const auto& link : links_)
+        disconnect(link);
+    links_.clear();
+    ds_ = dataSet;
+    if (ds_) {
+        links_ << connect(ds_, &DataSet::dataChanged, this, &DataSource::dataChanged)
+               << connect(ds_, &DataSet::rowChanged, this, &DataSource::rowChanged)
+               << connect(ds_, &DataSet::currentChanged, this, &DataSource::currentChanged)
+               << connect(ds_, &DataSet::stateChanged, this, &DataSource::stateChanged)
+               << connect(ds_, &DataSet::fieldChanged, this, &DataSource::fieldChanged)
+               << connect(ds_, &QObject::destroyed, this, [this] { setDataSet(nullptr); });
+    }
+    emit dataSetReplaced();
+}
+
+} // namespace db

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class DataSet;
+
+enum class State { Inactive, Browse, Insert, Edit };
+
+// A column of a dataset, seen through its current row.
+class Field {
+public:
+    Field(DataSet* dataSet, int index) : ds_(dataSet), index_(index) {}
+
+    QString FieldName() const;
+    int Index() const { return index_; }
+    bool IsInteger() const;
+
+    QVariant Value() const;
+    bool IsNull() const;
+    // An empty cell reads as "" and as 0; a text that is not a whole number is an Error.
+    QString AsString() const;
+    int AsInteger() const;
+
+    // Only while the dataset is adding or changing a row.
+    void SetValue(const QVariant& value);
+    void SetAsString(const QString& text);
+    void SetAsInteger(int value);
+
+private:
+    DataSet* ds_;
+    int index_;
+};
+
+// Rows with one current row. Rows are addressed by position 0..RowCount()-1; the
+// grid reads any row, the handlers work on the current one.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSet(Connection* connection, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    Connection* connection() const { return connection_; }
+    void setConnection(Connection* connection);
+
+    virtual void Open() = 0;
+    void Close();
+    bool Active() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+
+    // Navigation. Leaving a row that is being added or changed stores it when it was
+    // changed and drops it when it is an untouched new row.
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    void MoveTo(int row);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    // Position of the current row, -1 when there is none.
+    int RecNo() const { return current_; }
+
+    // Rows the dataset holds, including a new row in entry.
+    int RecordCount();
+    bool IsEmpty();
+
+    int FieldCount() const { return static_cast<int>(names_.size()); }
+    QStringList FieldNames() const { return names_; }
+    int FieldIndex(const QString& name) const;
+    Field Fields(int index);
+    Field FieldByName(const QString& name);
+    bool isIntegerColumn(int index) const { return integer_.value(index); }
+
+    // Any row by position, for grids. Reading may fetch rows on demand.
+    virtual int rowCountForView() = 0;                        // every row (may read them all)
+    virtual bool hasRow(int row) = 0;                         // reads only as far as `row`
+    virtual int knownRowCount() { return rowCountForView(); } // rows read so far
+    virtual bool canFetchMore() const { return false; }
+    virtual void fetchMore() {}
+    QVariant valueAt(int row, int column);
+
+    // Changing rows; a read-only dataset refuses.
+    virtual bool CanModify() const { return false; }
+    virtual void Insert();
+    virtual void Edit();
+    virtual void Post();
+    virtual void Delete();
+    virtual void Cancel();
+    // Puts a row in entry back to browsing: posts a changed row, drops an untouched one.
+    void CheckBrowseMode();
+    bool Modified() const { return modified_; }
+
+signals:
+    void dataChanged();       // the set of rows or all values changed
+    void rowChanged(int row); // values of one row changed
+    void currentChanged(int row);
+    void stateChanged(db::State state);
+    void fieldChanged(int column); // a value of the current row was set
+
+protected:
+    friend class Field;
+    void setColumns(const QStringList& names, const QList<bool>& integer);
+    void setState(State state);
+    // Derived classes: read a cell of a stored row.
+    virtual QVariant storedValue(int row, int column) = 0;
+    // Derived classes: release rows on close.
+    virtual void clearRows() = 0;
+    virtual QString displayName() const = 0;
+
+    void setCurrent(int row); // clamps, updates Bof/Eof flags, emits
+    void afterOpen();
+
+    QVariant currentValue(int column);
+    void setCurrentValue(int column, const QVariant& value);
+    void requireActive() const;
+    [[noreturn]] void readOnly() const;
+
+    Connection* connection_;
+    State state_ = State::Inactive;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool modified_ = false;
+    std::vector<QVariant> buffer_; // the row in entry
+    std::vector<bool> changed_;    // columns of buffer_ set since entry began
+    QStringList names_;
+    QList<bool> integer_;
+};
+
+// Notifies bound controls about one dataset; controls bind to this, not to the dataset.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(DataSet* dataSet = nullptr, QObject* parent = nullptr);
+    DataSet* dataSet() const { return ds_; }
+    void setDataSet(DataSet* dataSet);
+
+signals:
+    void dataChanged();
+    void rowChanged(int row);
+    void currentChanged(int row);
+    void stateChanged(db::State state);
+    void fieldChanged(int column);
+    void dataSetReplaced();
+
+private:
+    DataSet* ds_ = nullptr;
+    QList<QMetaObject::Connection> links_;
+};
+
+} // namespace db

@@ -1,0 +1,30 @@
+#include "platform/db/statement.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
+#include "platform/db/error.h"
+
+#include <QSqlError>
+
+namespace db {
+
+QSqlQuery runStatement(Connection* connection, const QString& sql,
+                       const QMap<QString, QVariant>& named, const QVariantList& positional) {
+    if (!connection || !connection->Connected())
+        throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    QSqlQuery q(connection->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw Error(engine::describe(q.lastError()));
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        const QString key =
+            it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+        q.bindValue(key, it.value());
+    }
+    for (int i = 0; i < positional.size(); ++i)
+        q.bindValue(i, positional.at(i));
+    if (!q.exec())
+        throw Error(engine::describe(q.lastError()));
+    return q;
+}
+
+} // namespace db

@@ -1,0 +1,208 @@
+#include "platform/ui/application.h"
+#include "platform/db/error.h"
+#include "platform/ui/form.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <iostream>
+#include <memory>
+#include <typeinfo>
+
+namespace ui {
+
+namespace {
+
+const QString kErrorCaption = QStringLiteral("Hata");
+
+QString messageOf(const std::exception& error) {
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
+        return dbError->message();
+    return QString::fromUtf8(error.what());
+}
+
+void toStderr(const QString& line) {
+    std::cerr << line.toStdString() << std::endl;
+}
+
+} // namespace
+
+App::App() {
+    // Nobody can click a box on a screen that does not exist: headless runs answer
+    // boxes from the script instead of waiting forever.
+    const QString platform =
+        qGuiApp ? QGuiApplication::platformName() : qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        scripted_ = true;
+    // Lets tests of the built program see the boxes it showed.
+    if (qEnvironmentVariable("KUTUPHANE_KUTULAR") == QLatin1String("kayit"))
+        scripted_ = echo_ = true;
+}
+
+App& App::instance() {
+    static App app;
+    return app;
+}
+
+void App::resetScript() {
+    answers_.clear();
+    boxes_.clear();
+    quitRequested_ = false;
+}
+
+void App::formCreated(Form* form) {
+    if (!mainForm_)
+        mainForm_ = form;
+}
+
+void App::requestQuit() {
+    quitRequested_ = true;
+    emit quitRequested();
+    // exit() rather than quit(): quit() would first ask every window to close, and
+    // our windows answer a close request by hiding.
+    if (!scripted_)
+        QCoreApplication::exit(0);
+}
+
+Answer App::show(BoxRecord box) {
+    if (scripted_) {
+        // Only Yes/No boxes take queued answers: an OK box has nothing to choose.
+        if (box.buttons == Buttons::YesNo)
+            box.answer = answers_.isEmpty() ? Answer::No : answers_.takeFirst();
+        else
+            box.answer = Answer::Ok;
+        if (echo_)
+            toStderr(QStringLiteral("[%1] %2").arg(box.caption, box.text));
+        boxes_.append(box);
+        emit boxShown(boxes_.constLast());
+        return box.answer;
+    }
+
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    if (box.kind != BoxRecord::Kind::Message)
+        icon = QMessageBox::Critical;
+    else if (box.buttons == Buttons::YesNo)
+        icon = QMessageBox::Question;
+    QMessageBox dialog(icon, box.caption, box.text, QMessageBox::NoButton,
+                       QApplication::activeWindow());
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    if (box.buttons == Buttons::YesNo) {
+        yes = dialog.addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
+        no = dialog.addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
+        dialog.setDefaultButton(yes);
+        dialog.setEscapeButton(no);
+    } else {
+        QPushButton* ok = dialog.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
+        dialog.setDefaultButton(ok);
+        dialog.setEscapeButton(ok);
+    }
+    dialog.exec();
+    if (box.buttons == Buttons::YesNo)
+        box.answer = dialog.clickedButton() == yes ? Answer::Yes : Answer::No;
+    else
+        box.answer = Answer::Ok;
+    Q_UNUSED(no);
+    boxes_.append(box);
+    emit boxShown(boxes_.constLast());
+    return box.answer;
+}
+
+Answer App::MessageBox(const QString& text, const QString& caption, Buttons buttons) {
+    BoxRecord box;
+    box.kind = BoxRecord::Kind::Message;
+    box.caption = caption;
+    box.text = text;
+    box.buttons = buttons;
+    return show(box);
+}
+
+void App::ShowException(const db::Error& error) {
+    BoxRecord box;
+    box.kind = BoxRecord::Kind::Error;
+    box.caption = kErrorCaption;
+    box.text = error.message();
+    show(box);
+}
+
+void App::ShowException(const std::exception& error) {
+    BoxRecord box;
+    box.kind = BoxRecord::Kind::Error;
+    box.caption = kErrorCaption;
+    box.text = messageOf(error);
+    show(box);
+}
+
+bool App::guard(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const db::Error& e) {
+        ShowException(e);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        BoxRecord box;
+        box.kind = BoxRecord::Kind::Error;
+        box.caption = kErrorCaption;
+        box.text = QStringLiteral("Bilinmeyen bir hata oluştu.");
+        show(box);
+    }
+    return false;
+}
+
+QString App::className(const std::exception& error) {
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return QString::fromUtf8(status == 0 && readable ? readable.get() : mangled);
+}
+
+int App::fatalStartupError(const std::exception& error) {
+    return fatalStartupError(className(error), messageOf(error));
+}
+
+int App::fatalStartupError(const QString& name, const QString& message) {
+    const QString text = QStringLiteral("%1: %2").arg(name, message);
+    toStderr(text);
+    BoxRecord box;
+    box.kind = BoxRecord::Kind::Fatal;
+    box.caption = kErrorCaption;
+    box.text = text;
+    // Already written to stderr above; the scripted echo would only repeat it.
+    const bool echo = echo_;
+    echo_ = false;
+    show(box);
+    echo_ = echo;
+    return 1;
+}
+
+QMetaObject::Connection onClick(QAbstractButton* button, QObject* context,
+                                std::function<void()> handler) {
+    return QObject::connect(button, &QAbstractButton::clicked, context,
+                            [handler = std::move(handler)] { App::instance().guard(handler); });
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // Hiding the last visible window must not end the program: only the main
+    // window's Close does.
+    setQuitOnLastWindowClosed(false);
+    setStyle(QStringLiteral("Fusion"));
+    setFont(qfont(Font{}));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        App::instance().guard([&] { std::rethrow_exception(error); });
+        return false;
+    }
+}
+
+} // namespace ui

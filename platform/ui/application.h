@@ -1,0 +1,147 @@
+#pragma once
+
+// Application services every window uses: message boxes, the error box, running
+// handlers so that no exception escapes, and ending the program.
+
+#include <QApplication>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+class QAbstractButton;
+
+namespace db {
+class Error;
+}
+
+namespace ui {
+
+class Form;
+
+enum class Buttons { OK, YesNo };
+enum class Answer { Ok, Yes, No };
+
+// Every box the program showed (or, when scripted, would have shown).
+struct BoxRecord {
+    enum class Kind { Message, Error, Fatal };
+    Kind kind = Kind::Message;
+    QString caption = {};
+    QString text = {};
+    Buttons buttons = Buttons::OK;
+    Answer answer = Answer::Ok; // what the box returned
+};
+
+class App : public QObject {
+    Q_OBJECT
+public:
+    static App& instance();
+
+    // A modal box with "Tamam" or "Evet"/"Hayır"; returns the button pressed.
+    // Closing a Yes/No box without choosing counts as No.
+    Answer MessageBox(const QString& text, const QString& caption, Buttons buttons = Buttons::OK);
+
+    // The standard error box (caption "Hata") with the error's own message.
+    void ShowException(const db::Error& error);
+    void ShowException(const std::exception& error);
+
+    // Runs a handler. An exception leaving it shows the error box; the handler has
+    // stopped there and the program goes on. Returns true when it ran to the end.
+    bool guard(const std::function<void()>& handler);
+
+    // The box for a failure before the windows exist: the error's class and message,
+    // also written to stderr. Returns 1, the exit status the caller should end with.
+    int fatalStartupError(const std::exception& error);
+    int fatalStartupError(const QString& className, const QString& message);
+    // "db::Error", "std::runtime_error", ... of the dynamic type.
+    static QString className(const std::exception& error);
+
+    // The main window is the first Form made (or the one set here). Closing it ends
+    // the program; closing any other window only hides it.
+    Form* mainForm() const { return mainForm_; }
+    void setMainForm(Form* form) { mainForm_ = form; }
+    void formCreated(Form* form);
+
+    // Ends the program once the running handler returns to the event loop. When
+    // scripted, only records the request (isQuitRequested, quitRequested()).
+    void requestQuit();
+    bool isQuitRequested() const { return quitRequested_; }
+
+    // ---- scripted mode, for tests ----
+    // No real box is ever shown. Each box is recorded and answered from the queue;
+    // with the queue empty an OK box answers Ok and a Yes/No box answers No.
+    // On from the start on the offscreen and minimal platforms (no one could click
+    // a real box there), and when the environment has KUTUPHANE_KUTULAR=kayit, which
+    // also writes each box to stderr (for tests of the built program).
+    void setScripted(bool on) { scripted_ = on; }
+    bool isScripted() const { return scripted_; }
+    void queueAnswer(Answer answer) { answers_.append(answer); }
+    int queuedAnswers() const { return static_cast<int>(answers_.size()); }
+    const QList<BoxRecord>& boxes() const { return boxes_; }
+    // Forgets recorded boxes, queued answers and a quit request.
+    void resetScript();
+
+signals:
+    void quitRequested();
+    void boxShown(const ui::BoxRecord& box);
+
+private:
+    App();
+    Answer show(BoxRecord box);
+
+    QPointer<Form> mainForm_;
+    bool quitRequested_ = false;
+    bool scripted_ = false;
+    bool echo_ = false;
+    QList<Answer> answers_;
+    QList<BoxRecord> boxes_;
+};
+
+inline App& app() {
+    return App::instance();
+}
+
+inline Answer MessageBox(const QString& text, const QString& caption,
+                         Buttons buttons = Buttons::OK) {
+    return App::instance().MessageBox(text, caption, buttons);
+}
+
+inline bool guard(const std::function<void()>& handler) {
+    return App::instance().guard(handler);
+}
+
+// Click handler of a button, run through guard. `context` ends the link when destroyed.
+QMetaObject::Connection onClick(QAbstractButton* button, QObject* context,
+                                std::function<void()> handler);
+
+// Any signal to a guarded handler; the handler takes the signal's arguments or none.
+//   ui::connectGuarded(edit, &QLineEdit::textChanged, this, [this](const QString& s) {...});
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context,
+                                       Handler handler) {
+    return QObject::connect(sender, signal, context, [handler](auto&&... args) {
+        App::instance().guard([&] {
+            if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        });
+    });
+}
+
+// The program's QApplication: an exception that reaches event delivery anyway
+// shows the error box instead of ending the program. Uses the compact default
+// font the windows are laid out with and never quits because windows were hidden.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace ui

@@ -1,0 +1,292 @@
+#include "platform/ui/form.h"
+#include "platform/ui/application.h"
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QtMath>
+
+namespace ui {
+
+namespace {
+
+// A push button that is never a default button, yet Enter on the focused button
+// clicks it as space does.
+class Button : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+void place(QWidget* widget, const QString& name, const QRect& rect) {
+    widget->setObjectName(name);
+    widget->setGeometry(rect);
+}
+
+} // namespace
+
+QString mapFontFamily(const QString& family) {
+    static const struct {
+        const char* from;
+        const char* to;
+    } map[] = {
+        {"MS Sans Serif", "DejaVu Sans Condensed"}, {"Arial", "Liberation Sans"},
+        {"Tahoma", "DejaVu Sans Condensed"},        {"Verdana", "DejaVu Sans"},
+        {"Times New Roman", "Liberation Serif"},    {"Courier New", "Liberation Mono"},
+    };
+    for (const auto& m : map)
+        if (family.compare(QLatin1String(m.from), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(m.to);
+    return family;
+}
+
+QFont qfont(const Font& font) {
+    QFont f(mapFontFamily(font.family));
+    // Points at 96 dpi, as the windows were laid out.
+    f.setPixelSize(qMax(1, qRound(font.points * 96.0 / 72.0)));
+    f.setBold(font.bold);
+    return f;
+}
+
+void applyLook(QWidget* widget, const Look& look) {
+    widget->setFont(qfont(look.font));
+    QPalette palette = widget->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, look.font.color);
+    if (look.background.isValid()) {
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+            qobject_cast<QComboBox*>(widget)) {
+            palette.setColor(QPalette::Base, look.background);
+        } else if (qobject_cast<QPushButton*>(widget)) {
+            palette.setColor(QPalette::Button, look.background);
+        } else {
+            palette.setColor(QPalette::Window, look.background);
+            widget->setAutoFillBackground(true);
+        }
+    }
+    widget->setPalette(palette);
+    if (!look.visible)
+        widget->hide();
+}
+
+// ---- Form ----
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
+    App::instance().formCreated(this);
+}
+
+Form::~Form() = default;
+
+void Form::setup(const WindowLayout& from) {
+    setObjectName(from.name);
+    setWindowTitle(from.caption);
+    setFont(qfont(from.font));
+    setWindowFlag(Qt::FramelessWindowHint, !from.frame);
+    resize(from.clientWidth, from.clientHeight);
+    if (from.centered)
+        centerOnScreen();
+    else
+        move(from.left, from.top);
+    maximized_ = from.maximized;
+    if (from.color.isValid())
+        setBackground(from.color);
+}
+
+void Form::setBackground(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void Form::centerOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void Form::Show() {
+    if (maximized_) {
+        showMaximized();
+    } else {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void Form::Close() {
+    if (App::instance().mainForm() == this)
+        App::instance().requestQuit();
+    else
+        hide();
+}
+
+void Form::onFrameClose() {
+    Close();
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    // The window decides itself whether it hides or ends the program.
+    event->ignore();
+    App::instance().guard([this] { onFrameClose(); });
+}
+
+// ---- Label ----
+
+Label::Label(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Label::setAutoSize(bool on) {
+    autoSize_ = on;
+    if (on)
+        adjustSize();
+}
+
+void Label::SetCaption(const QString& text) {
+    setText(text);
+    if (autoSize_)
+        adjustSize();
+}
+
+// ---- Panel ----
+
+Panel::Panel(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+}
+
+void Panel::SetCaption(const QString& text) {
+    caption_ = text;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (caption_.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignCenter, caption_);
+}
+
+// ---- Shape ----
+
+Shape::Shape(QWidget* parent) : QWidget(parent) {}
+
+void Shape::setFill(const QColor& color) {
+    fill_ = color;
+    update();
+}
+
+void Shape::setOutline(const QColor& color, int width) {
+    outline_ = color;
+    penWidth_ = qMax(0, width);
+    update();
+}
+
+void Shape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Outline first, then the fill inside it, so both cover exact pixels.
+    painter.fillRect(rect(), outline_);
+    painter.fillRect(rect().adjusted(penWidth_, penWidth_, -penWidth_, -penWidth_), fill_);
+}
+
+// ---- factories ----
+
+Label* label(QWidget* parent, const QString& name, const QRect& rect, const QString& caption,
+             const Look& look) {
+    auto* w = new Label(parent);
+    place(w, name, rect);
+    w->setText(caption);
+    applyLook(w, look);
+    w->setAutoSize(look.autoSize);
+    return w;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, const QString& caption,
+                    const Look& look) {
+    auto* w = new Button(caption, parent);
+    w->setAutoDefault(false);
+    w->setDefault(false);
+    place(w, name, rect);
+    applyLook(w, look);
+    return w;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, const QRect& rect, const QString& text,
+                const Look& look) {
+    auto* w = new QLineEdit(text, parent);
+    place(w, name, rect);
+    if (look.password)
+        w->setEchoMode(QLineEdit::Password);
+    applyLook(w, look);
+    return w;
+}
+
+Panel* panel(QWidget* parent, const QString& name, const QRect& rect, const QString& caption,
+             const Look& look) {
+    auto* w = new Panel(parent);
+    place(w, name, rect);
+    w->SetCaption(caption);
+    applyLook(w, look);
+    return w;
+}
+
+QGroupBox* groupBox(QWidget* parent, const QString& name, const QRect& rect, const QString& caption,
+                    const Look& look) {
+    auto* w = new QGroupBox(caption, parent);
+    place(w, name, rect);
+    applyLook(w, look);
+    return w;
+}
+
+Shape* shape(QWidget* parent, const QString& name, const QRect& rect, const QColor& fill,
+             const QColor& outline, int penWidth) {
+    auto* w = new Shape(parent);
+    place(w, name, rect);
+    w->setFill(fill);
+    w->setOutline(outline, penWidth);
+    return w;
+}
+
+QLabel* picture(QWidget* parent, const QString& name, const QRect& rect, const QString& resource) {
+    auto* w = new QLabel(parent);
+    place(w, name, rect);
+    w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    w->setScaledContents(false);
+    w->setPixmap(QPixmap(resource));
+    return w;
+}
+
+void setTabOrder(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous && w)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,407 @@
+// The table dataset: states, writes reaching the file at once, snapshot behaviour,
+// value rules and the engine's refusals.
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TableTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> tdb;
+    std::unique_ptr<db::Connection> conn;
+
+    int count(const QString& table) {
+        return tdb->scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    }
+    void addCategories(const QList<int>& numbers) {
+        for (int n : numbers)
+            tdb->exec(QStringLiteral("INSERT INTO kategori (no, ad) VALUES (?, ?)"),
+                      {n, QStringLiteral("Kategori %1").arg(n)});
+    }
+
+private slots:
+    void init() {
+        tdb = std::make_unique<TestDb>();
+        conn = std::make_unique<db::Connection>();
+        conn->Open(tdb->path());
+    }
+    void cleanup() {
+        conn.reset();
+        tdb.reset();
+    }
+
+    void columnsInTableOrder_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("integers");
+        QTest::newRow("kategori") << "kategori" << QStringList{"no", "ad"} << QStringList{"no"};
+        QTest::newRow("kitap") << "kitap"
+                               << QStringList{"no",        "ad",          "kategori", "yazar",
+                                              "yayin_evi", "giris_tarih", "raf",      "durum"}
+                               << QStringList{"no", "kategori", "durum"};
+        QTest::newRow("uye") << "uye" << QStringList{"no",         "ad_soyad", "tc_no",
+                                                     "telefon_no", "adres",    "kayit_tarih"}
+                             << QStringList{"no"};
+        QTest::newRow("personel") << "personel" << QStringList{"no",    "ad_soyad",   "gorev",
+                                                               "tc_no", "telefon_no", "adres",
+                                                               "nick",  "sifre",      "giris_tarih"}
+                                  << QStringList{"no", "gorev"};
+        QTest::newRow("gorev") << "gorev" << QStringList{"no", "ad"} << QStringList{"no"};
+        QTest::newRow("islem") << "islem"
+                               << QStringList{"no",       "islem_tarih", "iade_tarih", "uye_no",
+                                              "kitap_no", "personel_no", "gunu_dolan"}
+                               << QStringList{"no", "uye_no", "kitap_no", "personel_no"};
+    }
+    void columnsInTableOrder() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, integers);
+        db::Table t(conn.get(), table);
+        t.Open();
+        QCOMPARE(t.FieldNames(), columns);
+        for (int i = 0; i < columns.size(); ++i)
+            QCOMPARE(t.isIntegerColumn(i), integers.contains(columns.at(i)));
+    }
+
+    void rolesAreThere() {
+        db::Table t(conn.get(), QStringLiteral("gorev"));
+        t.Open();
+        QCOMPARE(t.RecordCount(), 3);
+        QList<int> numbers;
+        for (t.First(); !t.Eof(); t.Next())
+            numbers << t.FieldByName(QStringLiteral("no")).AsInteger();
+        QCOMPARE(numbers, (QList<int>{1, 2, 3}));
+    }
+
+    void insertPostReachesFileAndGetsNumber() {
+        db::Table t(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        QVERIFY(t.IsEmpty());
+        t.Insert();
+        QCOMPARE(t.state(), db::State::Insert);
+        QCOMPARE(t.RecordCount(), 1); // the new row is shown while in entry
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Çalıkuşu"));
+        t.FieldByName(QStringLiteral("kategori")).SetAsString(QStringLiteral("3"));
+        QCOMPARE(count("kitap"), 0);
+        t.Post();
+        QCOMPARE(t.state(), db::State::Browse);
+        QCOMPARE(count("kitap"), 1);
+        const int no = t.FieldByName(QStringLiteral("no")).AsInteger();
+        QVERIFY(no > 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kitap WHERE no = ?"), {no}).toString(),
+                 QStringLiteral("Çalıkuşu"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT kategori FROM kitap")).toInt(), 3);
+        // Unset columns keep the column default: a new book has no lend status.
+        QVERIFY(t.FieldByName(QStringLiteral("durum")).IsNull());
+
+        t.Insert();
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("İnce Memed"));
+        t.Post();
+        QVERIFY(t.FieldByName(QStringLiteral("no")).AsInteger() > no);
+    }
+
+    void editAndDeleteReachFileAtOnce() {
+        addCategories({1, 2, 3});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        t.Next();
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 2);
+        t.Edit();
+        QCOMPARE(t.state(), db::State::Edit);
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Şiir"));
+        t.Post();
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kategori WHERE no = 2")).toString(),
+                 QStringLiteral("Şiir"));
+        t.Delete();
+        QCOMPARE(count("kategori"), 2);
+        QCOMPARE(t.RecordCount(), 2);
+        // The cursor stands on a remaining row.
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 3);
+        t.Delete();
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 1);
+    }
+
+    // Delete the current row, then Next, N times: every row goes, wherever the cursor
+    // started.
+    void deleteLoopEmptiesTable_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("start");
+        QTest::newRow("1") << 1 << 0;
+        QTest::newRow("2 from last") << 2 << 1;
+        QTest::newRow("3 from middle") << 3 << 1;
+        QTest::newRow("10") << 10 << 4;
+        QTest::newRow("300 across blocks") << 300 << 150;
+    }
+    void deleteLoopEmptiesTable() {
+        QFETCH(int, rows);
+        QFETCH(int, start);
+        QList<int> numbers;
+        for (int i = 1; i <= rows; ++i)
+            numbers << i;
+        addCategories(numbers);
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        t.MoveTo(start);
+        t.First();
+        const int n = t.RecordCount();
+        for (int i = 0; i < n; ++i) {
+            t.Delete();
+            t.Next();
+        }
+        QVERIFY(t.IsEmpty());
+        QCOMPARE(count("kategori"), 0);
+    }
+
+    void navigationFlags() {
+        addCategories({1, 2});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        QVERIFY(t.Bof());
+        QVERIFY(!t.Eof());
+        t.Next();
+        QVERIFY(!t.Eof());
+        t.Next(); // past the last row: stays on it
+        QVERIFY(t.Eof());
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 2);
+        t.Prior();
+        t.Prior();
+        QVERIFY(t.Bof());
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 1);
+        t.Last();
+        QCOMPARE(t.RecNo(), 1);
+    }
+
+    void postWithoutEntryIsAnError() {
+        addCategories({1});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.Post());
+        QVERIFY_THROWS_EXCEPTION(
+            db::Error, t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("x")));
+    }
+
+    void deleteOnEmptyIsAnError() {
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.Delete());
+    }
+
+    void leavingRowInEntry() {
+        addCategories({1, 2});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        // An untouched new row is dropped.
+        t.Insert();
+        t.Next();
+        QCOMPARE(t.state(), db::State::Browse);
+        QCOMPARE(t.RecordCount(), 2);
+        QCOMPARE(count("kategori"), 2);
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 2);
+        // A changed row is stored.
+        t.Edit();
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Roman"));
+        t.First();
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kategori WHERE no = 2")).toString(),
+                 QStringLiteral("Roman"));
+        // A typed new row is stored when the grid moves to another row.
+        t.Insert();
+        t.FieldByName(QStringLiteral("no")).SetAsString(QStringLiteral("7"));
+        t.MoveTo(2);
+        QCOMPARE(count("kategori"), 3);
+    }
+
+    void movingToLaterRowPastUntouchedNewRow() {
+        addCategories({1, 2, 3});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        t.Insert();  // shown at position 0, the others move down one
+        t.MoveTo(3); // the grid's row 3 is category 3
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 3);
+    }
+
+    void cancelRestores() {
+        addCategories({1});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("değişti"));
+        t.Cancel();
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Kategori 1"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kategori")).toString(),
+                 QStringLiteral("Kategori 1"));
+    }
+
+    void editOnEmptyTableStartsNewRow() {
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        t.Edit();
+        QCOMPARE(t.state(), db::State::Insert);
+    }
+
+    void staleUntilRefresh() {
+        addCategories({1, 2});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        t.Next();
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Kategori 2"));
+        // Another running copy changes the row, adds one and deletes one.
+        tdb->exec(QStringLiteral("UPDATE kategori SET ad = 'Tarih' WHERE no = 2"));
+        tdb->exec(QStringLiteral("INSERT INTO kategori (no, ad) VALUES (9, 'Bilim')"));
+        tdb->exec(QStringLiteral("DELETE FROM kategori WHERE no = 1"));
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Kategori 2"));
+        QCOMPARE(t.RecordCount(), 2);
+        t.Refresh();
+        QCOMPARE(t.RecordCount(), 2);
+        // The current row is kept across the refresh.
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 2);
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Tarih"));
+        t.Next();
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Bilim"));
+    }
+
+    void updateStatementShowsOnlyAfterRefresh() {
+        tdb->exec(QStringLiteral("INSERT INTO kitap (ad, durum) VALUES ('Kuyucaklı Yusuf', 0)"));
+        db::Table t(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        db::Query q(conn.get());
+        q.SetCommandText(QStringLiteral("UPDATE kitap SET durum = 1 WHERE no = :no"));
+        q.SetParam(QStringLiteral("no"), t.FieldByName(QStringLiteral("no")).AsInteger());
+        QCOMPARE(q.ExecSQL(), 1);
+        QCOMPARE(t.FieldByName(QStringLiteral("durum")).AsInteger(), 0);
+        t.Refresh();
+        QCOMPARE(t.FieldByName(QStringLiteral("durum")).AsInteger(), 1);
+    }
+
+    void valueRules() {
+        tdb->exec(QStringLiteral("INSERT INTO kitap (ad, raf) VALUES (NULL, '3-5')"));
+        db::Table t(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        QCOMPARE(t.FieldByName(QStringLiteral("durum")).AsInteger(), 0); // empty cell
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QString());
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsInteger(), 0);
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.FieldByName(QStringLiteral("raf")).AsInteger());
+        QCOMPARE(t.Fields(0).AsString(), t.Fields(0).Value().toString());
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.FieldByName(QStringLiteral("yok")));
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.Fields(8));
+    }
+
+    void emptyTableReadsZero() {
+        db::Table t(conn.get(), QStringLiteral("personel"));
+        t.Open();
+        QCOMPARE(t.Fields(2).AsInteger(), 0);
+        QCOMPARE(t.Fields(0).AsInteger(), 0);
+    }
+
+    void integerColumnRefusesText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("number") << "12" << true << QVariant(12);
+        QTest::newRow("empty is no value") << "" << true << QVariant();
+        QTest::newRow("word") << "on iki" << false << QVariant();
+        QTest::newRow("decimal") << "1.5" << false << QVariant();
+    }
+    void integerColumnRefusesText() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(QVariant, stored);
+        db::Table t(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        t.Insert();
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yaban"));
+        t.FieldByName(QStringLiteral("kategori")).SetAsString(typed);
+        if (accepted) {
+            t.Post();
+            const QVariant v = tdb->scalar(QStringLiteral("SELECT kategori FROM kitap"));
+            QCOMPARE(v.isNull(), stored.isNull());
+            if (!stored.isNull())
+                QCOMPARE(v.toInt(), stored.toInt());
+            return;
+        }
+        try {
+            t.Post();
+            QFAIL("the engine accepted a text in an integer column");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("kitap.kategori")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("tam sayı")), qPrintable(e.message()));
+        }
+        // The row stays in entry with what was typed, and nothing reached the file.
+        QCOMPARE(t.state(), db::State::Insert);
+        QCOMPARE(t.FieldByName(QStringLiteral("kategori")).AsString(), typed);
+        QCOMPARE(count("kitap"), 0);
+    }
+
+    void duplicateCategoryNumberRefused() {
+        addCategories({7});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        t.Insert();
+        t.FieldByName(QStringLiteral("no")).SetAsString(QStringLiteral("7"));
+        try {
+            t.Post();
+            QFAIL("duplicate category number accepted");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("kategori.no")), qPrintable(e.message()));
+        }
+        QCOMPARE(t.state(), db::State::Insert);
+        t.FieldByName(QStringLiteral("no")).SetAsString(QStringLiteral("8"));
+        t.Post();
+        QCOMPARE(count("kategori"), 2);
+    }
+
+    void missingTableNamed() {
+        db::Table t(conn.get(), QStringLiteral("olmayan"));
+        try {
+            t.Open();
+            QFAIL("opened a missing table");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Tablo bulunamadı: olmayan")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!t.Active());
+    }
+
+    void largeTableReadsOnlyWhatIsLookedAt() {
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO islem (islem_tarih, iade_tarih, uye_no, kitap_no, personel_no) "
+            "SELECT '01.03.2026', '0', i, i, 1 FROM n"));
+        db::Table t(conn.get(), QStringLiteral("islem"));
+        t.Open();
+        QCOMPARE(t.RecordCount(), 5000);
+        QVERIFY(t.cachedRows() <= 128);
+        t.Last();
+        QCOMPARE(t.FieldByName(QStringLiteral("uye_no")).AsInteger(), 5000);
+        QVERIFY(t.cachedRows() <= 256);
+        QCOMPARE(t.valueAt(2500, 3).toInt(), 2501);
+    }
+
+    void signalsForBoundControls() {
+        addCategories({1, 2});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        db::DataSource source(&t);
+        QSignalSpy data(&source, &db::DataSource::dataChanged);
+        QSignalSpy current(&source, &db::DataSource::currentChanged);
+        QSignalSpy state(&source, &db::DataSource::stateChanged);
+        QSignalSpy field(&source, &db::DataSource::fieldChanged);
+        t.Open();
+        QCOMPARE(data.count(), 1);
+        t.Next();
+        QCOMPARE(current.last().at(0).toInt(), 1);
+        t.Edit();
+        QCOMPARE(state.last().at(0).value<db::State>(), db::State::Edit);
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("x"));
+        QCOMPARE(field.last().at(0).toInt(), 1);
+        t.Post();
+        QCOMPARE(state.last().at(0).value<db::State>(), db::State::Browse);
+    }
+};
+
+QTEST_GUILESS_MAIN(TableTest)
+#include "tst_db_table.moc"

@@ -1,0 +1,278 @@
+// Message boxes, the error box, guarded handlers and the start-up failure box.
+
+#include "platform/db/error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "uitest.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(ui::Buttons)
+Q_DECLARE_METATYPE(ui::Answer)
+
+namespace {
+
+struct LocalFailure : std::runtime_error {
+    LocalFailure() : std::runtime_error("yerel") {}
+};
+
+// A widget whose mouse handling throws, as a handler wired without guard would.
+class Throwing : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        throw db::Error(QStringLiteral("Tıklamada hata"));
+    }
+};
+
+// Catches what is written to std::cerr while alive.
+class CaptureStderr {
+public:
+    CaptureStderr() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
+    ~CaptureStderr() { std::cerr.rdbuf(old_); }
+    QString text() const { return QString::fromStdString(buffer_.str()); }
+
+private:
+    std::ostringstream buffer_;
+    std::streambuf* old_;
+};
+
+} // namespace
+
+class TestUiApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void scriptedBoxes_data();
+    void scriptedBoxes();
+    void realBoxUsesTurkishButtons_data();
+    void realBoxUsesTurkishButtons();
+    void guardTurnsExceptionsIntoErrorBox_data();
+    void guardTurnsExceptionsIntoErrorBox();
+    void clickHandlerFailureLeavesProgramRunning();
+    void connectGuardedPassesArguments();
+    void exceptionReachingEventDeliveryIsCaught();
+    void fatalStartupErrorNamesClass_data();
+    void fatalStartupErrorNamesClass();
+};
+
+// Queued answers go to Yes/No boxes in order; an empty queue says No there, and OK
+// boxes always say Ok without using up a queued answer.
+void TestUiApplication::scriptedBoxes_data() {
+    QTest::addColumn<QList<ui::Buttons>>("buttons");
+    QTest::addColumn<QList<ui::Answer>>("queued");
+    QTest::addColumn<QList<ui::Answer>>("expected");
+    QTest::addColumn<int>("left");
+    using B = ui::Buttons;
+    using A = ui::Answer;
+    QTest::newRow("ok, nothing queued") << QList<B>{B::OK} << QList<A>{} << QList<A>{A::Ok} << 0;
+    QTest::newRow("yes/no, nothing queued")
+        << QList<B>{B::YesNo} << QList<A>{} << QList<A>{A::No} << 0;
+    QTest::newRow("yes/no answers in order")
+        << QList<B>{B::YesNo, B::YesNo, B::YesNo} << QList<A>{A::Yes, A::No}
+        << QList<A>{A::Yes, A::No, A::No} << 0;
+    QTest::newRow("ok box keeps the queued answer")
+        << QList<B>{B::OK, B::YesNo} << QList<A>{A::Yes} << QList<A>{A::Ok, A::Yes} << 0;
+    QTest::newRow("unused answers stay")
+        << QList<B>{B::OK} << QList<A>{A::Yes} << QList<A>{A::Ok} << 1;
+}
+
+void TestUiApplication::scriptedBoxes() {
+    QFETCH(QList<ui::Buttons>, buttons);
+    QFETCH(QList<ui::Answer>, queued);
+    QFETCH(QList<ui::Answer>, expected);
+    QFETCH(int, left);
+    uitest::Boxes boxes;
+    for (ui::Answer a : queued)
+        boxes.answer(a);
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QString text = QStringLiteral("Kayıt silinsin mi? %1").arg(i);
+        QCOMPARE(ui::MessageBox(text, QStringLiteral("Uyarı"), buttons.at(i)), expected.at(i));
+        QCOMPARE(boxes.last().text, text);
+        QCOMPARE(boxes.last().caption, QStringLiteral("Uyarı"));
+        QCOMPARE(boxes.last().buttons, buttons.at(i));
+        QCOMPARE(boxes.last().answer, expected.at(i));
+        QCOMPARE(boxes.last().kind, ui::BoxRecord::Kind::Message);
+    }
+    QCOMPARE(boxes.count(), buttons.size());
+    QCOMPARE(ui::app().queuedAnswers(), left);
+}
+
+// The real box: caption as title, Turkish button texts, and the button pressed is
+// what comes back.
+void TestUiApplication::realBoxUsesTurkishButtons_data() {
+    QTest::addColumn<ui::Buttons>("buttons");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<ui::Answer>("expected");
+    QTest::newRow("tamam") << ui::Buttons::OK << QStringList{"Tamam"} << "Tamam" << ui::Answer::Ok;
+    QTest::newRow("evet") << ui::Buttons::YesNo << QStringList{"Evet", "Hayır"} << "Evet"
+                          << ui::Answer::Yes;
+    QTest::newRow("hayır") << ui::Buttons::YesNo << QStringList{"Evet", "Hayır"} << "Hayır"
+                           << ui::Answer::No;
+}
+
+void TestUiApplication::realBoxUsesTurkishButtons() {
+    QFETCH(ui::Buttons, buttons);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, press);
+    QFETCH(ui::Answer, expected);
+    ui::app().setScripted(false);
+    QString title, text;
+    QStringList seen;
+    // Runs inside the box's own event loop.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        QAbstractButton* target = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            seen << b->text();
+            if (b->text() == press)
+                target = b;
+        }
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton);
+        else
+            box->done(0);
+    });
+    const ui::Answer answer =
+        ui::MessageBox(QStringLiteral("Üye kaydı bulunamadı."), QStringLiteral("Bilgi"), buttons);
+    ui::app().setScripted(true);
+    QCOMPARE(title, QStringLiteral("Bilgi"));
+    QCOMPARE(text, QStringLiteral("Üye kaydı bulunamadı."));
+    seen.sort();
+    texts.sort();
+    QCOMPARE(seen, texts);
+    QCOMPARE(answer, expected);
+}
+
+void TestUiApplication::guardTurnsExceptionsIntoErrorBox_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("db::Error") << 0 << QStringLiteral("Alan bulunamadı: ışık");
+    QTest::newRow("std::exception") << 1 << QStringLiteral("çöktü");
+    QTest::newRow("anything else") << 2 << QStringLiteral("Bilinmeyen bir hata oluştu.");
+}
+
+void TestUiApplication::guardTurnsExceptionsIntoErrorBox() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    uitest::Boxes boxes;
+    bool afterThrow = false;
+    const bool completed = ui::guard([&] {
+        if (kind == 0)
+            throw db::Error(message);
+        if (kind == 1)
+            throw std::runtime_error(message.toStdString());
+        throw 42;
+        afterThrow = true;
+    });
+    QVERIFY(!completed);
+    QVERIFY(!afterThrow);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().kind, ui::BoxRecord::Kind::Error);
+    QCOMPARE(boxes.last().caption, QStringLiteral("Hata"));
+    QCOMPARE(boxes.last().text, message);
+    // The next handler runs normally.
+    bool ran = false;
+    QVERIFY(ui::guard([&] { ran = true; }));
+    QVERIFY(ran);
+    QCOMPARE(boxes.count(), 1);
+}
+
+void TestUiApplication::clickHandlerFailureLeavesProgramRunning() {
+    uitest::Boxes boxes;
+    QWidget window;
+    QPushButton* kaydet = ui::button(&window, "Kaydet", {10, 10, 75, 25}, "Kaydet");
+    int clicks = 0;
+    ui::onClick(kaydet, &window, [&] {
+        ++clicks;
+        if (clicks == 1)
+            throw db::Error(QStringLiteral("Kayıt eklenemedi."));
+    });
+    QVERIFY(uitest::click(&window, "Kaydet"));
+    QCOMPARE(boxes.errors(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Kayıt eklenemedi."));
+    QVERIFY(uitest::click(&window, "Kaydet"));
+    QCOMPARE(clicks, 2);
+    QCOMPARE(boxes.errors(), 1);
+}
+
+void TestUiApplication::connectGuardedPassesArguments() {
+    uitest::Boxes boxes;
+    QLineEdit edit;
+    QStringList seen;
+    int bare = 0;
+    ui::connectGuarded(&edit, &QLineEdit::textChanged, &edit, [&](const QString& t) {
+        seen << t;
+        if (t == QStringLiteral("hata"))
+            throw std::runtime_error("metin kabul edilmedi");
+    });
+    ui::connectGuarded(&edit, &QLineEdit::textChanged, &edit, [&] { ++bare; });
+    edit.setText(QStringLiteral("ağaç"));
+    edit.setText(QStringLiteral("hata"));
+    QCOMPARE(seen, (QStringList{"ağaç", "hata"}));
+    QCOMPARE(bare, 2);
+    QCOMPARE(boxes.errors(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("metin kabul edilmedi"));
+}
+
+// Even a handler that is not guarded cannot take the program down: the application
+// object shows the error box and event delivery goes on.
+void TestUiApplication::exceptionReachingEventDeliveryIsCaught() {
+    uitest::Boxes boxes;
+    Throwing widget;
+    widget.resize(50, 50);
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    QCOMPARE(boxes.errors(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Tıklamada hata"));
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    QCOMPARE(boxes.errors(), 2);
+}
+
+void TestUiApplication::fatalStartupErrorNamesClass_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("db::Error") << 0 << QStringLiteral("db::Error: db.mdb açılamadı: dosya yok");
+    QTest::newRow("std::runtime_error") << 1 << QStringLiteral("std::runtime_error: bozuk");
+    QTest::newRow("own class") << 2 << QStringLiteral("(anonymous namespace)::LocalFailure: yerel");
+}
+
+void TestUiApplication::fatalStartupErrorNamesClass() {
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    uitest::Boxes boxes;
+    CaptureStderr err;
+    int status = 0;
+    try {
+        if (kind == 0)
+            throw db::Error(QStringLiteral("db.mdb açılamadı: dosya yok"));
+        if (kind == 1)
+            throw std::runtime_error("bozuk");
+        throw LocalFailure();
+    } catch (const std::exception& e) {
+        status = ui::app().fatalStartupError(e);
+    }
+    QCOMPARE(status, 1);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().kind, ui::BoxRecord::Kind::Fatal);
+    QCOMPARE(boxes.last().text, expected);
+    QVERIFY2(err.text().contains(expected), qPrintable(err.text()));
+}
+
+int main(int argc, char** argv) {
+    ui::Application app(argc, argv);
+    ui::app().setScripted(true);
+    TestUiApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ui_application.moc"

@@ -1,0 +1,181 @@
+// Makes a new db.mdb in the current directory: the tables, the three roles and the
+// first administrator; with --ornek also a sample library.
+#include "data/ornek.h"
+#include "data/parola.h"
+#include "data/sema.h"
+#include "data/tarih.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/statement.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kHata = 1;
+constexpr int kVarOlan = 2;
+const QString kDosya = QStringLiteral("db.mdb");
+
+void yaz(const QString& metin) {
+    std::cerr << metin.toStdString() << std::flush;
+}
+
+bool satirOku(std::string& satir) {
+    if (!std::getline(std::cin, satir))
+        return false;
+    if (!satir.empty() && satir.back() == '\r')
+        satir.pop_back();
+    return true;
+}
+
+// Reads a line from the terminal without showing it.
+bool gizliOku(const QString& soru, std::string& satir) {
+    yaz(soru);
+    termios eski{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &eski) == 0;
+    if (terminal) {
+        termios yeni = eski;
+        yeni.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &yeni);
+    }
+    const bool ok = satirOku(satir);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &eski);
+        yaz(QStringLiteral("\n"));
+    }
+    return ok;
+}
+
+void kullanim() {
+    yaz(QStringLiteral(
+        "Kullanım: kutuphane-kur [--kullanici AD] [--parola-stdin] [--ornek]\n"
+        "Bulunulan klasörde yeni bir db.mdb kurar ve ilk yöneticiyi ekler.\n"
+        "  --kullanici AD   yöneticinin kullanıcı adı (verilmezse sorulur)\n"
+        "  --parola-stdin   parolayı standart girdiden tek satır olarak okur\n"
+        "  --ornek          örnek bir kütüphane (kitaplar, üyeler, personel, ödünçler) ekler\n"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString nick;
+    bool parolaStdin = false;
+    bool ornekVeri = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--kullanici") && i + 1 < args.size()) {
+            nick = args.at(++i);
+        } else if (a == QLatin1String("--parola-stdin")) {
+            parolaStdin = true;
+        } else if (a == QLatin1String("--ornek")) {
+            ornekVeri = true;
+        } else if (a == QLatin1String("--yardim") || a == QLatin1String("-h") ||
+                   a == QLatin1String("--help")) {
+            kullanim();
+            return 0;
+        } else {
+            yaz(QStringLiteral("Bilinmeyen seçenek: %1\n").arg(a));
+            kullanim();
+            return kHata;
+        }
+    }
+
+    if (QFileInfo::exists(kDosya)) {
+        yaz(QStringLiteral(
+            "Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n"));
+        return kVarOlan;
+    }
+
+    std::string satir;
+    if (nick.isNull()) {
+        yaz(QStringLiteral("Yöneticinin kullanıcı adı: "));
+        if (!satirOku(satir)) {
+            yaz(QStringLiteral("\nKullanıcı adı okunamadı.\n"));
+            return kHata;
+        }
+        nick = QString::fromStdString(satir);
+    }
+    if (nick.isEmpty()) {
+        yaz(QStringLiteral("Kullanıcı adı boş olamaz.\n"));
+        return kHata;
+    }
+
+    QString parolaMetni;
+    if (parolaStdin) {
+        if (!satirOku(satir)) {
+            yaz(QStringLiteral("Parola standart girdiden okunamadı.\n"));
+            return kHata;
+        }
+        parolaMetni = QString::fromStdString(satir);
+    } else {
+        std::string ikinci;
+        if (!gizliOku(QStringLiteral("Parola: "), satir) ||
+            !gizliOku(QStringLiteral("Parola (yeniden): "), ikinci)) {
+            yaz(QStringLiteral("Parola okunamadı.\n"));
+            return kHata;
+        }
+        if (satir != ikinci) {
+            yaz(QStringLiteral("Girilen iki parola aynı değil; veritabanı kurulmadı.\n"));
+            return kHata;
+        }
+        parolaMetni = QString::fromStdString(satir);
+    }
+    if (parolaMetni.isEmpty()) {
+        yaz(QStringLiteral("Parola boş olamaz.\n"));
+        return kHata;
+    }
+
+    // Built under a temporary name, so a failure never leaves a half-made db.mdb.
+    const QString gecici =
+        QStringLiteral(".db.mdb.kurulum-%1").arg(QCoreApplication::applicationPid());
+    auto temizle = [&] {
+        for (const char* ek : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(gecici + QLatin1String(ek));
+    };
+    try {
+        sema::olustur(gecici);
+        QList<ornek::Personel> personel;
+        {
+            db::Connection baglanti;
+            baglanti.Open(gecici);
+            db::runStatement(
+                &baglanti,
+                QStringLiteral("INSERT INTO personel (ad_soyad, gorev, nick, sifre, "
+                               "giris_tarih) VALUES (?, ?, ?, ?, ?)"),
+                {},
+                {QStringLiteral("Yönetici"), 1, nick, parola::ozetle(parolaMetni), tarih::bugun()});
+            if (ornekVeri)
+                personel =
+                    ornek::ekle(baglanti, ornek::Boyut{}, parolaMetni, tarih::simdi().date());
+        }
+        if (QFileInfo::exists(kDosya)) {
+            temizle();
+            yaz(QStringLiteral(
+                "Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n"));
+            return kVarOlan;
+        }
+        if (!QFile::rename(gecici, kDosya))
+            throw db::Error(QStringLiteral("db.mdb yazılamadı."));
+        temizle();
+        yaz(QStringLiteral("db.mdb kuruldu. Yönetici: %1\n").arg(nick));
+        if (!personel.isEmpty()) {
+            yaz(QStringLiteral("Örnek personel (parolaları yöneticinin parolasıyla aynıdır):\n"));
+            for (const auto& p : personel)
+                yaz(QStringLiteral("  %1 (görev %2)\n").arg(p.nick).arg(p.gorev));
+        }
+    } catch (const db::Error& e) {
+        temizle();
+        yaz(QStringLiteral("Veritabanı kurulamadı: %1\n").arg(e.message()));
+        return kHata;
+    }
+    return 0;
+}
