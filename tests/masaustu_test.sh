@@ -11,7 +11,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  [[ -f $work/out.txt ]] && sed 's/^/  program: /' "$work/out.txt"
+  exit 1
+}
 
 # A display of our own, with a window manager so maximised windows fill it.
 exec 3>"$work/display"
@@ -34,10 +38,15 @@ window() {
   done
   return 1
 }
-# Waits up to 20 s for process $1 to end; prints its exit status.
+# Waits up to 20 s for process $1 to end; sets $status to its exit status. Runs in
+# this shell, not a subshell, because only the parent can wait for its child.
 finish() {
   for _ in $(seq 100); do
-    if ! kill -0 "$1" 2>/dev/null; then wait "$1"; echo $?; return 0; fi
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      status=$?
+      return 0
+    fi
     sleep 0.2
   done
   return 1
@@ -54,7 +63,10 @@ form1=$(window Form1) || fail "sign-in window not shown"
 for other in Form3 Form4 Form5 Form11; do
   xdotool search --onlyvisible --name "^$other\$" >/dev/null 2>&1 && fail "$other visible at start"
 done
-# Type into the real boxes and press the real button (positions inside the window).
+# Type into the real boxes and press the real button (positions inside the window),
+# once the window manager has placed the window and given it the focus.
+sleep 0.5
+xdotool windowactivate --sync "$form1" 2>/dev/null
 xdotool mousemove --window "$form1" 90 42 click 1
 xdotool type --delay 20 'yonetici'
 xdotool mousemove --window "$form1" 90 82 click 1
@@ -65,7 +77,7 @@ eval "$(xdotool getwindowgeometry --shell "$form3")"
 (( WIDTH >= 1300 )) || fail "admin panel not maximised (width $WIDTH)"
 # "OTOMASYONU KAPAT" ends the program.
 xdotool mousemove --window "$form3" 68 172 click 1
-status=$(finish $app) || fail "program did not end after OTOMASYONU KAPAT"
+finish $app || fail "program did not end after OTOMASYONU KAPAT"
 [[ $status == 0 ]] || fail "exit status $status after OTOMASYONU KAPAT"
 
 # Start-up failures: the fatal box, no other window, exit status 1.
@@ -76,7 +88,7 @@ fatal() {
   box=$(window Hata) || fail "$1: no fatal error box"
   xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 && fail "$1: sign-in window shown"
   xdotool windowactivate --sync "$box" 2>/dev/null; xdotool key Return
-  status=$(finish $p) || fail "$1: program did not end"
+  finish $p || fail "$1: program did not end"
   [[ $status == 1 ]] || fail "$1: exit status $status, wanted 1"
   grep -q "$2" "$work/out.txt" || fail "$1: stderr lacks '$2': $(cat "$work/out.txt")"
 }

@@ -3,6 +3,7 @@
 #include "data/Unit2.h"
 #include "data/parola.h"
 #include "data/tarih.h"
+#include "platform/db/error.h"
 #include "forms/Unit1.h"
 #include "forms/Unit11.h"
 #include "forms/Unit3.h"
@@ -82,6 +83,34 @@ private slots:
         QCOMPARE(oturum_personel_no, 0);
         QVERIFY(Form1->Edit1->text().isEmpty());
         QVERIFY(!Form1->kisi->Active());
+    }
+
+    void startUpFailureLeavesNothing_data() {
+        QTest::addColumn<QString>("drop");
+        QTest::newRow("no db.mdb") << "";
+        QTest::newRow("no islem table") << "islem";
+    }
+    void startUpFailureLeavesNothing() {
+        QFETCH(QString, drop);
+        if (drop.isEmpty())
+            QFile::remove(tdb->path());
+        else
+            tdb->exec(QStringLiteral("DROP TABLE ") + drop);
+        QVERIFY_THROWS_EXCEPTION(db::Error, uygulama::olustur());
+        QCOMPARE(Form1, nullptr);
+        QCOMPARE(bag, nullptr);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        if (drop.isEmpty())
+            QVERIFY(!QFile::exists(tdb->path()));
+    }
+
+    void rowInEntryIsDroppedAtEnd() {
+        start();
+        bag->kategoritb->Insert();
+        bag->kategoritb->FieldByName(QStringLiteral("no")).SetAsInteger(5);
+        bag->kategoritb->FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yarım"));
+        uygulama::yokEt();
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT count(*) FROM kategori")).toInt(), 0);
     }
 
     void roleDecidesMenu_data() {
