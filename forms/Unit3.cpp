@@ -1,6 +1,7 @@
 #include "forms/Unit3.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
+#include "forms/komut.h"
 #include "platform/ui/application.h"
 
 #include <QGroupBox>
@@ -19,21 +20,14 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
            .maximized = true,
            .color = ui::color::black});
 
-    const ui::Look komut{.font = {.bold = true}};
-    GroupBox1 = ui::groupBox(this, QStringLiteral("GroupBox1"), {0, 0, 137, 193},
-                             QStringLiteral("ADMİN PANELİ"),
-                             {.font = {.bold = true}, .background = ui::color::olive});
-    auto komutDugmesi = [&](const char* name, int y, const char* caption) {
-        return ui::button(GroupBox1, QString::fromLatin1(name), {8, y, 121, 25},
-                          QString::fromUtf8(caption), komut);
-    };
-    Button5 = komutDugmesi("Button5", 16, "İŞLEM");
-    Button4 = komutDugmesi("Button4", 40, "ÜYE");
-    Button2 = komutDugmesi("Button2", 64, "KİTAP");
-    Button3 = komutDugmesi("Button3", 88, "PERSONEL");
-    Button1 = komutDugmesi("Button1", 112, "KATEGORİ");
-    Button7 = komutDugmesi("Button7", 136, "RAPOR AL");
-    Button6 = komutDugmesi("Button6", 160, "OTOMASYONU KAPAT");
+    GroupBox1 = komut::sutun(this, 193, QStringLiteral("ADMİN PANELİ"));
+    Button5 = komut::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
+    Button4 = komut::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
+    Button2 = komut::dugme(GroupBox1, "Button2", 64, QStringLiteral("KİTAP"));
+    Button3 = komut::dugme(GroupBox1, "Button3", 88, QStringLiteral("PERSONEL"));
+    Button1 = komut::dugme(GroupBox1, "Button1", 112, QStringLiteral("KATEGORİ"));
+    Button7 = komut::dugme(GroupBox1, "Button7", 136, QStringLiteral("RAPOR AL"));
+    Button6 = komut::dugme(GroupBox1, "Button6", 160, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button3, Button2, Button1, Button4, Button5, Button6, Button7});
 
     const ui::Look zeytin{.background = ui::color::olive, .visible = false};

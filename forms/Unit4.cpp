@@ -1,9 +1,7 @@
 #include "forms/Unit4.h"
 #include "forms/Unit1.h"
+#include "forms/komut.h"
 #include "platform/ui/application.h"
-
-#include <QGroupBox>
-#include <QPushButton>
 
 TForm4* Form4 = nullptr;
 
@@ -16,18 +14,11 @@ TForm4::TForm4(QWidget* parent) : ui::Form(parent) {
            .left = 192,
            .top = 112,
            .color = ui::color::black});
-    const ui::Look komut{.font = {.bold = true}};
-    GroupBox1 = ui::groupBox(this, QStringLiteral("GroupBox1"), {0, 0, 137, 129},
-                             QStringLiteral("YETKİLİ PERSONEL"),
-                             {.font = {.bold = true}, .background = ui::color::olive});
-    Button5 = ui::button(GroupBox1, QStringLiteral("Button5"), {8, 16, 121, 25},
-                         QStringLiteral("İŞLEM"), komut);
-    Button4 = ui::button(GroupBox1, QStringLiteral("Button4"), {8, 40, 121, 25},
-                         QStringLiteral("ÜYE"), komut);
-    Button2 = ui::button(GroupBox1, QStringLiteral("Button2"), {8, 64, 121, 25},
-                         QStringLiteral("KİTAP"), komut);
-    Button6 = ui::button(GroupBox1, QStringLiteral("Button6"), {8, 88, 121, 25},
-                         QStringLiteral("OTOMASYONU KAPAT"), komut);
+    GroupBox1 = komut::sutun(this, 129, QStringLiteral("YETKİLİ PERSONEL"));
+    Button5 = komut::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
+    Button4 = komut::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
+    Button2 = komut::dugme(GroupBox1, "Button2", 64, QStringLiteral("KİTAP"));
+    Button6 = komut::dugme(GroupBox1, "Button6", 88, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button2, Button4, Button5, Button6});
     ui::onClick(Button5, this, [this] { Button5Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });

@@ -1,9 +1,7 @@
 #include "forms/Unit5.h"
 #include "forms/Unit1.h"
+#include "forms/komut.h"
 #include "platform/ui/application.h"
-
-#include <QGroupBox>
-#include <QPushButton>
 
 TForm5* Form5 = nullptr;
 
@@ -16,16 +14,10 @@ TForm5::TForm5(QWidget* parent) : ui::Form(parent) {
            .left = 192,
            .top = 112,
            .color = ui::color::black});
-    const ui::Look komut{.font = {.bold = true}};
-    GroupBox1 = ui::groupBox(this, QStringLiteral("GroupBox1"), {0, 0, 137, 105},
-                             QStringLiteral("PERSONEL"),
-                             {.font = {.bold = true}, .background = ui::color::olive});
-    Button5 = ui::button(GroupBox1, QStringLiteral("Button5"), {8, 16, 121, 25},
-                         QStringLiteral("İŞLEM"), komut);
-    Button4 = ui::button(GroupBox1, QStringLiteral("Button4"), {8, 40, 121, 25},
-                         QStringLiteral("ÜYE"), komut);
-    Button6 = ui::button(GroupBox1, QStringLiteral("Button6"), {8, 64, 121, 25},
-                         QStringLiteral("OTOMASYONU KAPAT"), komut);
+    GroupBox1 = komut::sutun(this, 105, QStringLiteral("PERSONEL"));
+    Button5 = komut::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
+    Button4 = komut::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
+    Button6 = komut::dugme(GroupBox1, "Button6", 64, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button4, Button5, Button6});
     ui::onClick(Button5, this, [this] { Button5Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 namespace ui {
 
@@ -472,6 +473,20 @@ void DBNavigator::resizeEvent(QResizeEvent* event) {
 
 // ---- DBEdit ----
 
+namespace {
+// Every signal after which a control showing one field of the current row may
+// have to show something else.
+QList<QMetaObject::Connection> followCurrentRow(db::DataSource* source, QObject* receiver,
+                                                const std::function<void()>& update) {
+    return {QObject::connect(source, &db::DataSource::dataSetReplaced, receiver, update),
+            QObject::connect(source, &db::DataSource::dataChanged, receiver, update),
+            QObject::connect(source, &db::DataSource::currentChanged, receiver, update),
+            QObject::connect(source, &db::DataSource::stateChanged, receiver, update),
+            QObject::connect(source, &db::DataSource::rowChanged, receiver, update),
+            QObject::connect(source, &db::DataSource::fieldChanged, receiver, update)};
+}
+} // namespace
+
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!App::instance().guard([&] { write(text); }))
@@ -484,13 +499,7 @@ void DBEdit::bind(db::DataSource* source, const QString& fieldName) {
     source_ = source;
     field_ = fieldName;
     if (source) {
-        auto any = [this] { refresh(); };
-        links_ << connect(source, &db::DataSource::dataSetReplaced, this, any)
-               << connect(source, &db::DataSource::dataChanged, this, any)
-               << connect(source, &db::DataSource::currentChanged, this, any)
-               << connect(source, &db::DataSource::stateChanged, this, any)
-               << connect(source, &db::DataSource::rowChanged, this, any)
-               << connect(source, &db::DataSource::fieldChanged, this, any);
+        links_ = followCurrentRow(source, this, [this] { refresh(); });
     }
     refresh();
 }
@@ -554,13 +563,7 @@ void DBLookupComboBox::bind(db::DataSource* source, const QString& dataField) {
     source_ = source;
     field_ = dataField;
     if (source) {
-        auto any = [this] { refresh(); };
-        links_ << connect(source, &db::DataSource::dataSetReplaced, this, any)
-               << connect(source, &db::DataSource::dataChanged, this, any)
-               << connect(source, &db::DataSource::currentChanged, this, any)
-               << connect(source, &db::DataSource::stateChanged, this, any)
-               << connect(source, &db::DataSource::rowChanged, this, any)
-               << connect(source, &db::DataSource::fieldChanged, this, any);
+        links_ = followCurrentRow(source, this, [this] { refresh(); });
     }
     refresh();
 }
