@@ -192,7 +192,8 @@ private slots:
     void windowHiddenWhileWarningIsUp() {
         start();
         bool visibleDuringBox = true;
-        connect(&ui::app(), &ui::App::boxShown, this,
+        QObject watch; // ends the link with this test
+        connect(&ui::app(), &ui::App::boxShown, &watch,
                 [&] { visibleDuringBox = Form1->isVisible(); });
         signIn(QStringLiteral("kimse"), QStringLiteral("yok"));
         QCOMPARE(boxes->count(), 1);
