@@ -29,7 +29,8 @@ QString bugun() {
 }
 
 QDate coz(const QString& text) {
-    static const QRegularExpression bicim(QStringLiteral(R"(^(\d{2})\.(\d{2})\.(\d{4})$)"));
+    static const QRegularExpression bicim(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(([0-9]{2})\.([0-9]{2})\.([0-9]{4}))")));
     const QRegularExpressionMatch m = bicim.match(text);
     QDate gun;
     if (m.hasMatch())

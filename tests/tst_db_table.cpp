@@ -224,6 +224,43 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 3);
     }
 
+    // no of kitap is the engine's own row key: changing it must keep the row usable.
+    void changingTheNumberKeepsTheRow() {
+        tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (5, 'Beş'), (6, 'Altı')"));
+        db::Table t(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        t.Edit();
+        t.FieldByName(QStringLiteral("no")).SetAsString(QStringLiteral("50"));
+        t.Post();
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 50);
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Beş"));
+        t.Edit();
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Elli"));
+        t.Post();
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kitap WHERE no = 50")).toString(),
+                 QStringLiteral("Elli"));
+        t.Delete();
+        QCOMPARE(count("kitap"), 1);
+    }
+
+    void changingRowDeletedElsewhereIsRefused() {
+        addCategories({1, 2});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        tdb->exec(QStringLiteral("DELETE FROM kategori WHERE no = 1"));
+        t.Edit();
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("kaybolmasın"));
+        try {
+            t.Post();
+            QFAIL("a change to a deleted row was reported as saved");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("silinmiş")), qPrintable(e.message()));
+        }
+        // Still in entry, so nothing typed is lost.
+        QCOMPARE(t.state(), db::State::Edit);
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("kaybolmasın"));
+    }
+
     void cancelRestores() {
         addCategories({1});
         db::Table t(conn.get(), QStringLiteral("kategori"));
@@ -290,6 +327,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::Error, t.Fields(8));
     }
 
+    void storedValueBeyond32BitsIsAnError() {
+        tdb->exec(QStringLiteral("INSERT INTO kitap (kategori) VALUES (5000000000)"));
+        db::Table t(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.FieldByName(QStringLiteral("kategori")).AsInteger());
+    }
+
     void emptyTableReadsZero() {
         db::Table t(conn.get(), QStringLiteral("personel"));
         t.Open();
@@ -305,6 +349,8 @@ private slots:
         QTest::newRow("empty is no value") << "" << true << QVariant();
         QTest::newRow("word") << "on iki" << false << QVariant();
         QTest::newRow("decimal") << "1.5" << false << QVariant();
+        QTest::newRow("largest") << "2147483647" << true << QVariant(2147483647);
+        QTest::newRow("beyond 32 bits") << "2147483648" << false << QVariant();
     }
     void integerColumnRefusesText() {
         QFETCH(QString, typed);

@@ -3,12 +3,12 @@
 #include "data/Unit2.h"
 #include "data/parola.h"
 #include "data/tarih.h"
-#include "platform/db/error.h"
 #include "forms/Unit1.h"
 #include "forms/Unit11.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
 #include "forms/Unit5.h"
+#include "platform/db/error.h"
 #include "testsupport.h"
 #include "uitest.h"
 

@@ -37,6 +37,8 @@ private slots:
         QTest::newRow("no such day") << "30.02.2010";
         QTest::newRow("month 13") << "01.13.2010";
         QTest::newRow("trailing blank") << "05.05.2010 ";
+        QTest::newRow("trailing line break") << "05.05.2010\n";
+        QTest::newRow("other digits") << QStringLiteral("05.05.٢٠١٠");
         QTest::newRow("return marker") << "0";
         QTest::newRow("empty") << "";
     }

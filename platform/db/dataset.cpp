@@ -2,6 +2,7 @@
 #include "platform/db/error.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -37,8 +38,15 @@ int Field::AsInteger() const {
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return v.toInt();
+    case QMetaType::Bool: {
+        // Whole numbers are 32-bit; a larger stored value must not wrap silently.
+        const qlonglong n = v.toLongLong();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            throw Error(QStringLiteral("%1 değeri 32 bitlik bir tam sayıya sığmıyor (alan: %2).")
+                            .arg(n)
+                            .arg(FieldName()));
+        return static_cast<int>(n);
+    }
     default:
         break;
     }

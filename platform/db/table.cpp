@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -153,16 +154,24 @@ void Table::rereadRow(std::int64_t locator) {
 QVariant Table::bindable(int column, const QVariant& value) const {
     if (!integer_.value(column) || value.isNull())
         return value;
+    qlonglong n = 0;
+    bool number = false;
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString();
         if (text.isEmpty())
             return QVariant();
-        bool ok = false;
-        const qlonglong n = text.toLongLong(&ok);
-        if (ok)
-            return n;
+        n = text.toLongLong(&number);
+    } else {
+        n = value.toLongLong(&number);
     }
-    return value;
+    if (!number)
+        return value;
+    // Whole numbers are 32-bit: refuse here what would wrap when read back.
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw Error(QStringLiteral("%1.%2 alanına -2147483648 ile 2147483647 arasında bir tam "
+                                   "sayı girilebilir.")
+                        .arg(table_, names_.at(column)));
+    return n;
 }
 
 void Table::Insert() {
@@ -244,11 +253,23 @@ void Table::Post() {
         for (const QString& column : columns)
             sets << column + QStringLiteral(" = ?");
         values << QVariant::fromValue<qlonglong>(locator);
-        runStatement(connection_,
-                     QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                         .arg(table, sets.join(QStringLiteral(", ")), engine::rowLocator()),
-                     {}, values);
-        rereadRow(locator);
+        // The row's locator comes back: changing a key column may change it.
+        QSqlQuery q =
+            runStatement(connection_,
+                         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %3")
+                             .arg(table, sets.join(QStringLiteral(", ")), engine::rowLocator()),
+                         {}, values);
+        if (!q.next())
+            throw Error(QStringLiteral("Değişiklik kaydedilemedi: bu kayıt başka bir kullanıcı "
+                                       "tarafından silinmiş (%1). Tabloyu yenileyin.")
+                            .arg(table_));
+        const std::int64_t now = q.value(0).toLongLong();
+        q.finish();
+        if (now != locator) {
+            cache_.erase(locator);
+            locators_.at(static_cast<std::size_t>(current_)) = now;
+        }
+        rereadRow(now);
     }
     buffer_.clear();
     modified_ = false;
