@@ -79,54 +79,48 @@ private slots:
         QCOMPARE(found, titles);
     }
 
-    // Rows come in blocks; walking, counting and reading by position must agree across
-    // block borders.
-    void blocksJoinUp_data() {
+    void rowLimit_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("maxRecords");
-        QTest::newRow("one block") << 150 << 0;
-        QTest::newRow("border") << 200 << 0;
-        QTest::newRow("border + 1") << 201 << 0;
-        QTest::newRow("several blocks") << 3500 << 0;
+        QTest::newRow("no limit") << 450 << 0;
         QTest::newRow("limit 10") << 50 << 10;
         QTest::newRow("limit above rows") << 5 << 10;
-        QTest::newRow("limit over a border") << 900 << 450;
+        QTest::newRow("empty") << 0 << 10;
     }
-    void blocksJoinUp() {
+    void rowLimit() {
         QFETCH(int, rows);
         QFETCH(int, maxRecords);
-        books(rows);
+        if (rows > 0)
+            books(rows);
         const int expected = maxRecords > 0 ? std::min(rows, maxRecords) : rows;
-        db::Query walk(conn.get());
-        walk.SetCommandText(QStringLiteral("select * from kitap order by no"));
-        walk.SetMaxRecords(maxRecords);
-        walk.Open();
+        db::Query q(conn.get());
+        q.SetCommandText(QStringLiteral("select * from kitap order by no"));
+        q.SetMaxRecords(maxRecords);
+        q.Open();
         int seen = 0;
-        for (walk.First(); !walk.Eof(); walk.Next()) {
+        for (q.First(); !q.Eof(); q.Next()) {
             ++seen;
-            QCOMPARE(walk.Fields(0).AsInteger(), seen);
+            QCOMPARE(q.Fields(0).AsInteger(), seen);
         }
         QCOMPARE(seen, expected);
-        QCOMPARE(walk.RecordCount(), expected);
-
-        db::Query count(conn.get());
-        count.SetCommandText(walk.CommandText());
-        count.SetMaxRecords(maxRecords);
-        count.Open();
-        QCOMPARE(count.RecordCount(), expected);
-        QCOMPARE(count.valueAt(expected - 1, 0).toInt(), expected);
-        QVERIFY(!count.valueAt(expected, 0).isValid());
+        QCOMPARE(q.RecordCount(), expected);
+        QVERIFY(!q.valueAt(expected, 0).isValid());
     }
 
-    void largeResultIsReadLazily() {
-        books(5000);
+    // The result is a snapshot: changes to the table or to the statement after opening
+    // do not shift the rows held.
+    void resultIsASnapshot() {
+        books(500);
         db::Query q(conn.get());
-        q.SetCommandText(QStringLiteral("select * from kitap"));
+        q.SetCommandText(QStringLiteral("select * from kitap order by no"));
         q.Open();
-        QVERIFY(q.knownRowCount() < 5000);
-        QVERIFY(q.canFetchMore());
-        QCOMPARE(q.RecordCount(), 5000);
-        QVERIFY(!q.canFetchMore());
+        tdb->exec(QStringLiteral("DELETE FROM kitap WHERE no <= 10"));
+        tdb->exec(QStringLiteral("UPDATE kitap SET ad = 'yeni' WHERE no = 300"));
+        q.SetCommandText(QStringLiteral("select * from kitap where no = 1"));
+        QCOMPARE(q.RecordCount(), 500);
+        QCOMPARE(q.valueAt(0, 0).toInt(), 1);
+        QCOMPARE(q.valueAt(299, 1).toString(), QStringLiteral("Kitap 300"));
+        QCOMPARE(q.valueAt(499, 0).toInt(), 500);
     }
 
     void aggregateWithOwnLimit() {

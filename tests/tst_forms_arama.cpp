@@ -23,8 +23,6 @@ class AramaTest : public QObject {
         db::DataSet* ds = Form11->DBGrid1->dataModel()->dataSet();
         const int column = ds->FieldIndex(QStringLiteral("ad"));
         auto* model = Form11->DBGrid1->model();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
         for (int r = 0; r < model->rowCount(); ++r)
             out << model->index(r, column).data().toString();
         return out;

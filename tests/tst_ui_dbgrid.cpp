@@ -68,7 +68,7 @@ private slots:
     void gridRefusesEditsWhenReadOnly();
     void failedStoreKeepsRowAndShowsError();
     void untouchedNewRowIsDroppedOnLeaving();
-    void largeQueryLoadsLazily();
+    void largeQueryShowsEveryRow();
     void navigatorMovesAndDisablesButtons();
     void navigatorRefreshRereads_data();
     void navigatorRefreshRereads();
@@ -287,8 +287,9 @@ void TestUiDbGrid::untouchedNewRowIsDroppedOnLeaving() {
     QCOMPARE(grid.cell(t.RecNo(), 1), QStringLiteral("Tarih"));
 }
 
-// A query of 100 000 rows: the grid reads only what it shows or is scrolled to.
-void TestUiDbGrid::largeQueryLoadsLazily() {
+// A query of 100 000 rows: every row is in the grid, and the last one is reachable by
+// scrolling and by the navigator.
+void TestUiDbGrid::largeQueryShowsEveryRow() {
     Library lib;
     lib.file.exec(
         "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 100003) "
@@ -303,25 +304,17 @@ void TestUiDbGrid::largeQueryLoadsLazily() {
     nav.resize(150, 25);
     nav.show();
     grid.view.grab(); // paint every visible cell
-    const int first = grid.model()->rowCount();
-    QCOMPARE(first, q.knownRowCount());
-    QVERIFY(first < 1000);
-    QVERIFY(q.canFetchMore());
+    QCOMPARE(grid.model()->rowCount(), 100003);
     QVERIFY(nav.button(ui::DBNavigator::Last)->isEnabled());
 
     grid.click(3, 1);
     QCOMPARE(q.RecNo(), 3);
     QScrollBar* bar = grid.view.verticalScrollBar();
     bar->setValue(bar->maximum());
-    const int scrolled = grid.model()->rowCount();
-    QVERIFY(scrolled > first);
-    QCOMPARE(scrolled, q.knownRowCount());
-    QVERIFY(scrolled < 100000);
-    QCOMPARE(grid.cell(scrolled - 1, 0).toInt(), scrolled);
+    QCOMPARE(grid.cell(100002, 0).toInt(), 100003);
 
     QVERIFY(uitest::click(&nav, "Last"));
     QCOMPARE(q.RecNo(), 100002);
-    QCOMPARE(grid.model()->rowCount(), 100003);
     QCOMPARE(grid.selectedRow(), 100002);
     QCOMPARE(grid.cell(grid.selectedRow(), 1), QStringLiteral("K100003"));
     QVERIFY(!nav.button(ui::DBNavigator::Next)->isEnabled());

@@ -77,12 +77,9 @@ public:
     Field FieldByName(const QString& name);
     bool isIntegerColumn(int index) const { return integer_.value(index); }
 
-    // Any row by position, for grids. Reading may fetch rows on demand.
-    virtual int rowCountForView() = 0;                        // every row (may read them all)
-    virtual bool hasRow(int row) = 0;                         // reads only as far as `row`
-    virtual int knownRowCount() { return rowCountForView(); } // rows read so far
-    virtual bool canFetchMore() const { return false; }
-    virtual void fetchMore() {}
+    // Any row by position, for grids. A table reads row values on demand.
+    virtual int rowCountForView() = 0;
+    virtual bool hasRow(int row) = 0;
     QVariant valueAt(int row, int column);
 
     // Changing rows; a read-only dataset refuses.

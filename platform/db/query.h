@@ -7,9 +7,8 @@
 namespace db {
 
 // A statement with named parameters (":name"). As a dataset it holds the rows of a
-// select for reading; ExecSQL runs a statement that returns no rows.
-// Rows are read in growing blocks as they are needed, so a large result costs only
-// what is looked at.
+// select for reading, all read when it opens; ExecSQL runs a statement that returns
+// no rows.
 class Query : public DataSet {
     Q_OBJECT
 public:
@@ -33,9 +32,6 @@ public:
 
     int rowCountForView() override;
     bool hasRow(int row) override;
-    int knownRowCount() override { return static_cast<int>(rows_.size()); }
-    bool canFetchMore() const override { return Active() && !complete_; }
-    void fetchMore() override;
 
 protected:
     QVariant storedValue(int row, int column) override;
@@ -43,15 +39,9 @@ protected:
     QString displayName() const override { return CommandText(); }
 
 private:
-    void fetchUntil(int row);
-    int readBlock(int offset, int count, bool firstRead);
-
     QStringList sql_;
     QMap<QString, QVariant> params_;
     int maxRecords_ = 0;
-    bool chunked_ = false;
-    bool complete_ = true;
-    int nextBlock_ = 0;
     std::vector<std::vector<QVariant>> rows_;
 };
 

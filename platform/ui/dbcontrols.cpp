@@ -119,7 +119,7 @@ void DataSetModel::reset() {
     beginResetModel();
     columns_ = resolveColumns(&titles_);
     db::DataSet* ds = activeSet(source_);
-    rows_ = ds ? ds->knownRowCount() : 0;
+    rows_ = ds ? ds->rowCountForView() : 0;
     readErrorShown_ = false;
     endResetModel();
     emit currentMoved();
@@ -152,7 +152,7 @@ void DataSetModel::currentRowChanged() {
 
 void DataSetModel::syncRowCount() {
     db::DataSet* ds = activeSet(source_);
-    const int known = ds ? ds->knownRowCount() : 0;
+    const int known = ds ? ds->rowCountForView() : 0;
     if (known > rows_) {
         beginInsertRows({}, rows_, known - 1);
         rows_ = known;
@@ -246,23 +246,6 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
             ds->Edit();
         ds->Fields(field).SetAsString(text);
     });
-}
-
-bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
-    const db::DataSet* ds = activeSet(source_);
-    return !parent.isValid() && ds && ds->canFetchMore();
-}
-
-void DataSetModel::fetchMore(const QModelIndex& parent) {
-    db::DataSet* ds = activeSet(source_);
-    if (parent.isValid() || !ds)
-        return;
-    try {
-        ds->fetchMore();
-    } catch (const std::exception& e) {
-        readFailed(e);
-    }
-    syncRowCount();
 }
 
 // ---- DBGrid ----
@@ -422,10 +405,8 @@ void DBNavigator::setDataSource(db::DataSource* source) {
 void DBNavigator::updateButtons() {
     db::DataSet* ds = activeSet(source_);
     const int row = ds ? ds->RecNo() : -1;
-    // Known rows only: asking a query for its full count would read all of it.
     const bool up = ds && !ds->Bof() && row > 0;
-    const bool down =
-        ds && !ds->Eof() && row >= 0 && (row + 1 < ds->knownRowCount() || ds->canFetchMore());
+    const bool down = ds && !ds->Eof() && row >= 0 && row + 1 < ds->rowCountForView();
     buttons_[First]->setEnabled(up);
     buttons_[Prior]->setEnabled(up);
     buttons_[Next]->setEnabled(down);

@@ -42,8 +42,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Edits the dataset's current row: Edit when browsing, then SetAsString.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
     // Brings the row count in line with what the dataset has read.
     void syncRowCount();
