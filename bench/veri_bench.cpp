@@ -5,6 +5,7 @@
 #include "data/sema.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/query.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -186,6 +187,23 @@ void IslemPost(benchmark::State& state) {
     state.counters["satir"] = t->RecordCount();
 }
 
+// One keystroke of the book search: the whole matching result is read. The empty text
+// (every titled book) is the worst case.
+void KitapArama(benchmark::State& state) {
+    static const char* const metinler[] = {"", "ev", "zzzq"};
+    const QString metin = QString::fromUtf8(metinler[state.range(0)]);
+    Tbag bag(nullptr, dosya());
+    db::Query arama(bag.baglanti);
+    arama.SetCommandText(QStringLiteral("select * from kitap where ad like :desen"));
+    arama.SetParam(QStringLiteral("desen"), QStringLiteral("%") + metin + QStringLiteral("%"));
+    for (auto _ : state) {
+        arama.Close();
+        arama.Open();
+        benchmark::DoNotOptimize(arama.RecordCount());
+    }
+    state.counters["satir"] = arama.RecordCount();
+}
+
 } // namespace
 
 // Tbag first: the baseline leaves freed memory in the allocator that would count
@@ -204,6 +222,7 @@ BENCHMARK(IslemPost)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
+BENCHMARK(KitapArama)->ArgName("metin")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!ornekHazirla()) {

@@ -5,6 +5,7 @@
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
 #include "forms/Unit5.h"
+#include "platform/db/error.h"
 #include "platform/ui/application.h"
 
 #include <QLineEdit>
@@ -86,13 +87,17 @@ void TForm1::Button1Click() {
         gorev = kisi->Fields(2).AsInteger();
         no = kisi->Fields(0).AsInteger();
         if (!parola::ozetMi(saklanan)) {
-            // A password still stored as typed is replaced by its hash.
-            db::Query guncelle(bag->baglanti);
-            guncelle.SetCommandText(
-                QStringLiteral("update personel set sifre = :sifre where no = :no"));
-            guncelle.SetParam(QStringLiteral("sifre"), parola::ozetle(yazilan));
-            guncelle.SetParam(QStringLiteral("no"), no);
-            guncelle.ExecSQL();
+            // A password still stored as typed is replaced by its hash. Should that
+            // fail (a busy file), the sign-in goes on and the next one tries again.
+            try {
+                db::Query guncelle(bag->baglanti);
+                guncelle.SetCommandText(
+                    QStringLiteral("update personel set sifre = :sifre where no = :no"));
+                guncelle.SetParam(QStringLiteral("sifre"), parola::ozetle(yazilan));
+                guncelle.SetParam(QStringLiteral("no"), no);
+                guncelle.ExecSQL();
+            } catch (const db::Error&) {
+            }
         }
         break;
     }

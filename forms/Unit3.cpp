@@ -98,3 +98,7 @@ void TForm3::Button6Click() {
     Form1->Close();
     Close();
 }
+
+void TForm3::onFrameClose() {
+    Button6Click();
+}

@@ -42,6 +42,11 @@ public:
     void Button1Click();
     void Button7Click();
     void Button6Click();
+
+protected:
+    // Alt+F4 ends the program as "OTOMASYONU KAPAT" does; hiding the panel alone would
+    // leave the program running with no window.
+    void onFrameClose() override;
 };
 
 extern TForm3* Form3;

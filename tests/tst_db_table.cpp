@@ -314,6 +314,34 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("durum")).AsInteger(), 1);
     }
 
+    // Rows not looked at yet are stale too: they show what they held at opening.
+    void unreadRowsStayStaleUntilRefresh() {
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO kitap (ad) SELECT 'Kitap ' || i FROM n"));
+        db::Table t(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        db::Query q(conn.get()); // an update statement of this program
+        q.SetCommandText(QStringLiteral("UPDATE kitap SET durum = 1 WHERE no = 280"));
+        q.ExecSQL();
+        tdb->exec(QStringLiteral("UPDATE kitap SET ad = 'Başka' WHERE no = 290")); // another copy
+        tdb->exec(QStringLiteral("INSERT INTO kitap (ad) VALUES ('Yeni')"));
+        QCOMPARE(t.RecordCount(), 300);
+        QVERIFY(t.valueAt(279, t.FieldIndex(QStringLiteral("durum"))).isNull());
+        QCOMPARE(t.valueAt(289, 1).toString(), QStringLiteral("Kitap 290"));
+        // This table's own writes show at once, also on rows it had not read.
+        t.MoveTo(200);
+        t.Edit();
+        t.FieldByName(QStringLiteral("yazar")).SetAsString(QStringLiteral("Yazar"));
+        t.Post();
+        QCOMPARE(t.FieldByName(QStringLiteral("yazar")).AsString(), QStringLiteral("Yazar"));
+        t.Refresh();
+        QCOMPARE(t.RecordCount(), 301);
+        QCOMPARE(t.valueAt(279, t.FieldIndex(QStringLiteral("durum"))).toInt(), 1);
+        QCOMPARE(t.valueAt(289, 1).toString(), QStringLiteral("Başka"));
+        QCOMPARE(t.valueAt(300, 1).toString(), QStringLiteral("Yeni"));
+    }
+
     void valueRules() {
         tdb->exec(QStringLiteral("INSERT INTO kitap (ad, raf) VALUES (NULL, '3-5')"));
         db::Table t(conn.get(), QStringLiteral("kitap"));

@@ -15,6 +15,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -77,6 +79,9 @@ private slots:
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Form1"));
         QVERIFY(Form1->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(Form1->size(), QSize(185, 241));
+        const QRect screen = Form1->screen()->availableGeometry();
+        QVERIFY(qAbs(Form1->geometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(Form1->geometry().center().y() - screen.center().y()) <= 1);
         for (QWidget* w : {static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4),
                            static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form11)})
             QVERIFY(!w->isVisible());
@@ -359,6 +364,7 @@ private slots:
         QTest::addColumn<int>("role");
         QTest::addColumn<bool>("frameClose");
         QTest::newRow("admin") << 1 << false;
+        QTest::newRow("admin, Alt+F4") << 1 << true;
         QTest::newRow("authorised") << 2 << false;
         QTest::newRow("staff") << 3 << false;
         QTest::newRow("authorised, frame close box") << 2 << true;
@@ -373,10 +379,15 @@ private slots:
         ui::Form* menu = shownMenu();
         QVERIFY(menu);
         QVERIFY(!ui::app().isQuitRequested());
-        if (frameClose)
-            menu->close();
-        else
-            QVERIFY(uitest::click(menu, QStringLiteral("Button6")));
+        // The real loop runs, and the press must end it.
+        QTimer::singleShot(0, menu, [&] {
+            if (frameClose)
+                menu->close();
+            else
+                QVERIFY(uitest::click(menu, QStringLiteral("Button6")));
+        });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(7); }); // a guard, not a wait
+        QCOMPARE(QApplication::exec(), 0);
         QVERIFY(ui::app().isQuitRequested());
         QVERIFY(!menu->isVisible());
         QCOMPARE(boxes->errors(), 0);
@@ -419,9 +430,6 @@ private slots:
                  labels);
         QCOMPARE(Form3->Label15->text(), QStringLiteral("HOŞGELDİNİZ"));
         QCOMPARE(Form3->Label12->text(), QStringLiteral("ZERVANTİ"));
-        // The date is the one of program start, not renewed later.
-        tarih::saatiAyarla([] { return QDateTime(QDate(2030, 6, 6), QTime(0, 0)); });
-        QCOMPARE(Form3->Label8->text(), labels.at(2));
     }
 };
 

@@ -45,6 +45,24 @@ private:
     QVariant oldSize_;
 };
 
+// A separate, read-only view of a database file as it was at one moment: rows read
+// through it keep the values they had then, whatever is written meanwhile, until
+// Renew moves the moment to now. Readers never hold up writers.
+class Snapshot {
+public:
+    explicit Snapshot(const QString& path);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    void Renew();
+    QSqlDatabase database() const;
+
+private:
+    void begin();
+    QString name_;
+};
+
 // Quotes a table or column name for use in statement text.
 QString quoteName(const QString& name);
 

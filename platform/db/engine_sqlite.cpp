@@ -2,6 +2,7 @@
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
 
+#include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -24,6 +25,9 @@ void checkOpened(QSqlDatabase& database) {
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw Error(QStringLiteral("Veritabanı dosyası açılamadı: %1 (%2)")
                         .arg(database.databaseName(), q.lastError().text()));
+    // Snapshots held by open tables keep the write-ahead log from being reused; once
+    // they are released, a log grown past this size is cut back.
+    q.exec(QStringLiteral("PRAGMA journal_size_limit = 67108864"));
 }
 
 QString rowLocator() {
@@ -134,6 +138,62 @@ BulkFill::~BulkFill() {
     if (oldSize_.isValid())
         QSqlQuery(database_).exec(
             QStringLiteral("PRAGMA cache_size = %1").arg(oldSize_.toLongLong()));
+}
+
+namespace {
+QString nextSnapshotName() {
+    static QAtomicInt counter;
+    return QStringLiteral("anlik-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+} // namespace
+
+Snapshot::Snapshot(const QString& path) : name_(nextSnapshotName()) {
+    QString message;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(driverName(), name_);
+        database.setDatabaseName(path);
+        database.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!database.open())
+            message = describe(database.lastError());
+    }
+    if (message.isEmpty()) {
+        try {
+            begin();
+            return;
+        } catch (const Error& e) {
+            message = e.message();
+        }
+    }
+    QSqlDatabase::removeDatabase(name_);
+    throw Error(message);
+}
+
+Snapshot::~Snapshot() {
+    {
+        QSqlDatabase database = QSqlDatabase::database(name_, false);
+        QSqlQuery(database).exec(QStringLiteral("COMMIT"));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase Snapshot::database() const {
+    return QSqlDatabase::database(name_, false);
+}
+
+// A read transaction takes its view of the file at its first read.
+void Snapshot::begin() {
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("BEGIN")) ||
+        !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw Error(describe(q.lastError()));
+    q.finish();
+}
+
+void Snapshot::Renew() {
+    QSqlQuery(database()).exec(QStringLiteral("COMMIT"));
+    begin();
 }
 
 QString quoteName(const QString& name) {

@@ -10,9 +10,13 @@ namespace db {
 
 Query::Query(Connection* connection, QObject* parent) : DataSet(connection, parent) {}
 
-void Query::SetCommandText(const QString& text) { sql_ = QStringList{text}; }
+void Query::SetCommandText(const QString& text) {
+    sql_ = QStringList{text};
+}
 
-void Query::SetParam(const QString& name, const QVariant& value) { params_[name] = value; }
+void Query::SetParam(const QString& name, const QVariant& value) {
+    params_[name] = value;
+}
 
 void Query::clearRows() {
     rows_.clear();
@@ -46,9 +50,13 @@ void Query::Open() {
     afterOpen();
 }
 
-bool Query::hasRow(int row) { return row >= 0 && row < static_cast<int>(rows_.size()); }
+bool Query::hasRow(int row) {
+    return row >= 0 && row < static_cast<int>(rows_.size());
+}
 
-int Query::rowCountForView() { return static_cast<int>(rows_.size()); }
+int Query::rowCountForView() {
+    return static_cast<int>(rows_.size());
+}
 
 QVariant Query::storedValue(int row, int column) {
     if (!hasRow(row))

@@ -11,7 +11,12 @@ QSqlQuery runStatement(Connection* connection, const QString& sql,
                        const QMap<QString, QVariant>& named, const QVariantList& positional) {
     if (!connection || !connection->Connected())
         throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    QSqlQuery q(connection->database());
+    return runStatement(connection->database(), sql, named, positional);
+}
+
+QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
+                       const QMap<QString, QVariant>& named, const QVariantList& positional) {
+    QSqlQuery q(database);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw Error(engine::describe(q.lastError()));

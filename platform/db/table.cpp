@@ -42,7 +42,8 @@ void Table::Open() {
         names << record.fieldName(i);
         integer << integerType(record.field(i));
     }
-    QSqlDatabase database = connection_->database();
+    snapshot_ = std::make_unique<engine::Snapshot>(connection_->path());
+    QSqlDatabase database = snapshot_->database();
     locators_ = engine::tableLocators(database, table_);
     setColumns(names, integer);
     cache_.clear();
@@ -50,6 +51,7 @@ void Table::Open() {
 }
 
 void Table::clearRows() {
+    snapshot_.reset();
     locators_.clear();
     locators_.shrink_to_fit();
     cache_.clear();
@@ -60,7 +62,8 @@ void Table::Refresh() {
     requireActive();
     CheckBrowseMode();
     const std::int64_t keep = current_ >= 0 ? locatorAt(current_) : -1;
-    QSqlDatabase database = connection_->database();
+    snapshot_->Renew();
+    QSqlDatabase database = snapshot_->database();
     locators_ = engine::tableLocators(database, table_);
     cache_.clear();
     emit dataChanged();
@@ -118,7 +121,7 @@ void Table::fetchBlock(int row) {
     if (wanted.isEmpty())
         return;
     const QString loc = engine::rowLocator();
-    QSqlQuery q = runStatement(connection_,
+    QSqlQuery q = runStatement(snapshot_->database(),
                                QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)")
                                    .arg(loc, engine::quoteName(table_), marks.join(',')),
                                {}, wanted);

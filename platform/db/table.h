@@ -1,15 +1,18 @@
 #pragma once
 
 #include "platform/db/dataset.h"
+#include "platform/db/engine.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 namespace db {
 
-// A whole table with one current row. Opening reads only which rows exist; their
-// values are read a block at a time when first needed and then kept, so a row keeps
-// the values it was first read with until Refresh, as a snapshot would.
+// A whole table with one current row, as it was when opened or last refreshed.
+// Opening reads only which rows exist; their values are read a block at a time when
+// first needed, from a snapshot of the file taken at that same moment, so a row shows
+// what it held then until Refresh. Rows this table writes show what it wrote.
 class Table : public DataSet {
     Q_OBJECT
 public:
@@ -45,6 +48,7 @@ private:
     QVariant bindable(int column, const QVariant& value) const;
 
     QString table_;
+    std::unique_ptr<engine::Snapshot> snapshot_;
     std::vector<std::int64_t> locators_; // positions -> rows of the table
     std::unordered_map<std::int64_t, Row> cache_;
     int insertPos_ = -1;

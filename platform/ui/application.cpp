@@ -35,10 +35,8 @@ App::App() {
     // boxes from the script instead of waiting forever.
     const QString platform =
         qGuiApp ? QGuiApplication::platformName() : qEnvironmentVariable("QT_QPA_PLATFORM");
+    // What they said goes to stderr, the only place anyone can read it there.
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        scripted_ = true;
-    // Lets tests of the built program see the boxes it showed.
-    if (qEnvironmentVariable("KUTUPHANE_KUTULAR") == QLatin1String("kayit"))
         scripted_ = echo_ = true;
 }
 
@@ -62,9 +60,9 @@ void App::requestQuit() {
     quitRequested_ = true;
     emit quitRequested();
     // exit() rather than quit(): quit() would first ask every window to close, and
-    // our windows answer a close request by hiding.
-    if (!scripted_)
-        QCoreApplication::exit(0);
+    // our windows answer a close request by hiding. Without a running loop it does
+    // nothing, so tests only see the request.
+    QCoreApplication::exit(0);
 }
 
 Answer App::show(BoxRecord box) {

@@ -67,8 +67,8 @@ public:
     void setMainForm(Form* form) { mainForm_ = form; }
     void formCreated(Form* form);
 
-    // Ends the program once the running handler returns to the event loop. When
-    // scripted, only records the request (isQuitRequested, quitRequested()).
+    // Ends the program once the running handler returns to the event loop; the
+    // request is also recorded (isQuitRequested, quitRequested()) for tests.
     void requestQuit();
     bool isQuitRequested() const { return quitRequested_; }
 
@@ -76,8 +76,7 @@ public:
     // No real box is ever shown. Each box is recorded and answered from the queue;
     // with the queue empty an OK box answers Ok and a Yes/No box answers No.
     // On from the start on the offscreen and minimal platforms (no one could click
-    // a real box there), and when the environment has KUTUPHANE_KUTULAR=kayit, which
-    // also writes each box to stderr (for tests of the built program).
+    // a real box there), where each box is also written to stderr.
     void setScripted(bool on) { scripted_ = on; }
     bool isScripted() const { return scripted_; }
     void queueAnswer(Answer answer) { answers_.append(answer); }
