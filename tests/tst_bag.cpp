@@ -46,6 +46,20 @@ private slots:
         QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("db.mdb"))));
     }
 
+    void folderNameWithAnyCharacters() {
+        TestDb tdb;
+        const QString folder = tdb.dir() + QStringLiteral("/Kütüphane #1 ?yedek%20");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(tdb.path(), folder + QStringLiteral("/db.mdb")));
+        Tbag veri(nullptr, folder + QStringLiteral("/db.mdb"));
+        veri.kategoritb->Insert();
+        veri.kategoritb->FieldByName(QStringLiteral("no")).SetAsInteger(3);
+        veri.kategoritb->Post();
+        veri.kategoritb->Refresh();
+        QCOMPARE(veri.kategoritb->RecordCount(), 1);
+        QCOMPARE(veri.gorevtb->RecordCount(), 3);
+    }
+
     void notADatabaseFails() {
         QTemporaryDir dir;
         QFile f(dir.filePath(QStringLiteral("db.mdb")));

@@ -22,6 +22,8 @@ namespace {
 constexpr int kHata = 1;
 constexpr int kVarOlan = 2;
 const QString kDosya = QStringLiteral("db.mdb");
+const QString kVarOlanMesaj =
+    QStringLiteral("Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n");
 
 void yaz(const QString& metin) {
     std::cerr << metin.toStdString() << std::flush;
@@ -72,7 +74,11 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--kullanici") && i + 1 < args.size()) {
+        if (a == QLatin1String("--kullanici")) {
+            if (i + 1 >= args.size()) {
+                yaz(QStringLiteral("--kullanici bir kullanıcı adı ister.\n"));
+                return kHata;
+            }
             nick = args.at(++i);
         } else if (a == QLatin1String("--parola-stdin")) {
             parolaStdin = true;
@@ -90,8 +96,7 @@ int main(int argc, char** argv) {
     }
 
     if (QFileInfo::exists(kDosya)) {
-        yaz(QStringLiteral(
-            "Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n"));
+        yaz(kVarOlanMesaj);
         return kVarOlan;
     }
 
@@ -157,14 +162,13 @@ int main(int argc, char** argv) {
                 personel =
                     ornek::ekle(baglanti, ornek::Boyut{}, parolaMetni, tarih::simdi().date());
         }
-        if (QFileInfo::exists(kDosya)) {
+        // rename refuses to replace a file, so one made meanwhile is left alone.
+        if (!QFile::rename(gecici, kDosya)) {
+            const bool var = QFileInfo::exists(kDosya);
             temizle();
-            yaz(QStringLiteral(
-                "Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n"));
-            return kVarOlan;
+            yaz(var ? kVarOlanMesaj : QStringLiteral("db.mdb yazılamadı.\n"));
+            return var ? kVarOlan : kHata;
         }
-        if (!QFile::rename(gecici, kDosya))
-            throw db::Error(QStringLiteral("db.mdb yazılamadı."));
         temizle();
         yaz(QStringLiteral("db.mdb kuruldu. Yönetici: %1\n").arg(nick));
         if (!personel.isEmpty()) {
@@ -175,6 +179,10 @@ int main(int argc, char** argv) {
     } catch (const db::Error& e) {
         temizle();
         yaz(QStringLiteral("Veritabanı kurulamadı: %1\n").arg(e.message()));
+        return kHata;
+    } catch (const std::exception& e) {
+        temizle();
+        yaz(QStringLiteral("Veritabanı kurulamadı: %1\n").arg(QString::fromLocal8Bit(e.what())));
         return kHata;
     }
     return 0;

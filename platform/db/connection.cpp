@@ -24,13 +24,12 @@ Connection::~Connection() {
 void Connection::Open(const QString& path) {
     Close();
     path_ = path;
-    // The engine would create a missing file; an empty new file is not our database.
+    // Said here in our words; the engine is told not to create the file either.
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(engine::driverName(), name_);
-        database.setDatabaseName(path);
-        engine::configure(database);
+        engine::configure(database, path);
         if (!database.open()) {
             const QString message = engine::describe(database.lastError());
             database = QSqlDatabase();
@@ -38,7 +37,7 @@ void Connection::Open(const QString& path) {
             throw Error(message);
         }
         try {
-            engine::checkOpened(database);
+            engine::checkOpened(database, path);
         } catch (...) {
             database.close();
             database = QSqlDatabase();

@@ -11,11 +11,12 @@
 
 namespace db::engine {
 
-// Driver name and connect options for a shared read-write file.
+// Driver name, and the settings that open an existing file shared, read-write (or
+// read-only), never creating it.
 QString driverName();
-void configure(QSqlDatabase& database);
+void configure(QSqlDatabase& database, const QString& path, bool readOnly = false);
 // Run right after opening; fails when the file is not a database at all.
-void checkOpened(QSqlDatabase& database);
+void checkOpened(QSqlDatabase& database, const QString& path);
 
 // Name of the hidden column that identifies a row for updates and deletes.
 QString rowLocator();

@@ -3,9 +3,11 @@
 #include "platform/db/error.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QUrl>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -15,16 +17,20 @@ QString driverName() {
     return QStringLiteral("QSQLITE");
 }
 
-void configure(QSqlDatabase& database) {
+void configure(QSqlDatabase& database, const QString& path, bool readOnly) {
+    // As a URI the file can be opened without the engine's habit of creating it.
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    database.setDatabaseName(url.toString(QUrl::FullyEncoded));
     // Another running copy may hold the file for a moment: wait instead of failing.
-    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
 }
 
-void checkOpened(QSqlDatabase& database) {
+void checkOpened(QSqlDatabase& database, const QString& path) {
     QSqlQuery q(database);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw Error(QStringLiteral("Veritabanı dosyası açılamadı: %1 (%2)")
-                        .arg(database.databaseName(), q.lastError().text()));
+                        .arg(path, q.lastError().text()));
     // Snapshots held by open tables keep the write-ahead log from being reused; once
     // they are released, a log grown past this size is cut back.
     q.exec(QStringLiteral("PRAGMA journal_size_limit = 67108864"));
@@ -56,7 +62,7 @@ std::vector<std::int64_t> tableLocators(QSqlDatabase& database, const QString& t
         QSqlQuery q(database);
         if (q.exec(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteName(table))) && q.next())
             out.reserve(static_cast<std::size_t>(
-                std::clamp<qint64>(q.value(0).toLongLong(), 0, qint64{1} << 26)));
+                std::clamp<qint64>(q.value(0).toLongLong(), 0, qint64{1} << 22)));
     }
     const QByteArray sql =
         QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoteName(table)).toUtf8();
@@ -151,9 +157,7 @@ Snapshot::Snapshot(const QString& path) : name_(nextSnapshotName()) {
     QString message;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(driverName(), name_);
-        database.setDatabaseName(path);
-        database.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        configure(database, path, true);
         if (!database.open())
             message = describe(database.lastError());
     }

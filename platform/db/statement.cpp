@@ -16,9 +16,14 @@ QSqlQuery runStatement(Connection* connection, const QString& sql,
 
 QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
                        const QMap<QString, QVariant>& named, const QVariantList& positional) {
+    // A closing semicolon is common in typed statements; the engine would take what
+    // follows it, nothing, for a second statement.
+    QString text = sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
     QSqlQuery q(database);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!q.prepare(text))
         throw Error(engine::describe(q.lastError()));
     for (auto it = named.cbegin(); it != named.cend(); ++it) {
         const QString key =
