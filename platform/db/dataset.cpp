@@ -1,6 +1,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 
+#include <QSqlField>
+#include <QSqlRecord>
+
 #include <algorithm>
 #include <limits>
 
@@ -10,10 +13,6 @@ namespace db {
 
 QString Field::FieldName() const {
     return ds_->names_.value(index_);
-}
-
-bool Field::IsInteger() const {
-    return ds_->isIntegerColumn(index_);
 }
 
 QVariant Field::Value() const {
@@ -100,9 +99,15 @@ void DataSet::Close() {
     emit currentChanged(current_);
 }
 
-void DataSet::setColumns(const QStringList& names, const QList<bool>& integer) {
-    names_ = names;
-    integer_ = integer;
+void DataSet::setColumns(const QSqlRecord& record) {
+    names_.clear();
+    integer_.clear();
+    for (int i = 0; i < record.count(); ++i) {
+        names_ << record.fieldName(i);
+        const int type = record.field(i).metaType().id();
+        integer_ << (type == QMetaType::Int || type == QMetaType::LongLong ||
+                     type == QMetaType::UInt || type == QMetaType::ULongLong);
+    }
 }
 
 void DataSet::setState(State state) {

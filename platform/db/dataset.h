@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,8 +20,6 @@ public:
     Field(DataSet* dataSet, int index) : ds_(dataSet), index_(index) {}
 
     QString FieldName() const;
-    int Index() const { return index_; }
-    bool IsInteger() const;
 
     QVariant Value() const;
     bool IsNull() const;
@@ -91,7 +90,6 @@ public:
     virtual void Cancel();
     // Puts a row in entry back to browsing: posts a changed row, drops an untouched one.
     void CheckBrowseMode();
-    bool Modified() const { return modified_; }
 
 signals:
     void dataChanged();       // the set of rows or all values changed
@@ -102,7 +100,8 @@ signals:
 
 protected:
     friend class Field;
-    void setColumns(const QStringList& names, const QList<bool>& integer);
+    // Names and number types of the columns a statement delivers.
+    void setColumns(const QSqlRecord& record);
     void setState(State state);
     // Derived classes: read a cell of a stored row.
     virtual QVariant storedValue(int row, int column) = 0;

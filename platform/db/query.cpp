@@ -3,7 +3,6 @@
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 
-#include <QSqlField>
 #include <QSqlRecord>
 
 namespace db {
@@ -29,23 +28,15 @@ void Query::Open() {
     if (Active())
         return;
     QSqlQuery q = runStatement(connection_, CommandText(), params_);
-    const QSqlRecord record = q.record();
-    QStringList names;
-    QList<bool> integer;
-    for (int i = 0; i < record.count(); ++i) {
-        names << record.fieldName(i);
-        const int type = record.field(i).metaType().id();
-        integer << (type == QMetaType::Int || type == QMetaType::LongLong);
-    }
+    setColumns(q.record());
     std::vector<std::vector<QVariant>> rows;
-    const int columns = static_cast<int>(names.size());
+    const int columns = FieldCount();
     while ((maxRecords_ <= 0 || static_cast<int>(rows.size()) < maxRecords_) && q.next()) {
         std::vector<QVariant> values(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c)
             values[static_cast<std::size_t>(c)] = q.value(c);
         rows.push_back(std::move(values));
     }
-    setColumns(names, integer);
     rows_ = std::move(rows);
     afterOpen();
 }

@@ -4,7 +4,6 @@
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 
-#include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
 #include <limits>
@@ -13,18 +12,6 @@ namespace db {
 
 namespace {
 constexpr int kBlock = 128; // rows read per round trip when a grid or a move needs them
-
-bool integerType(const QSqlField& field) {
-    switch (field.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 Table::Table(Connection* connection, const QString& tableName, QObject* parent)
@@ -35,17 +22,10 @@ void Table::Open() {
         return;
     QSqlQuery q = runStatement(
         connection_, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(engine::quoteName(table_)));
-    const QSqlRecord record = q.record();
-    QStringList names;
-    QList<bool> integer;
-    for (int i = 0; i < record.count(); ++i) {
-        names << record.fieldName(i);
-        integer << integerType(record.field(i));
-    }
+    setColumns(q.record());
     snapshot_ = std::make_unique<engine::Snapshot>(connection_->path());
     QSqlDatabase database = snapshot_->database();
     locators_ = engine::tableLocators(database, table_);
-    setColumns(names, integer);
     cache_.clear();
     afterOpen();
 }
