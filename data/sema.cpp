@@ -23,8 +23,8 @@ void olustur(const QString& dosya) {
     const std::pair<int, const char*> gorevler[] = {
         {1, "Yönetici"}, {2, "Yetkili Personel"}, {3, "Personel"}};
     for (const auto& [no, ad] : gorevler)
-        db::runStatement(&baglanti, QStringLiteral("INSERT INTO gorev (no, ad) VALUES (?, ?)"), {},
-                         {no, QString::fromUtf8(ad)});
+        db::runWrite(&baglanti, QStringLiteral("INSERT INTO gorev (no, ad) VALUES (?, ?)"), {},
+                     {no, QString::fromUtf8(ad)});
 }
 
 } // namespace sema

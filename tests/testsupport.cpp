@@ -4,6 +4,7 @@
 #include "platform/db/statement.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -33,4 +34,35 @@ QVariant TestDb::scalar(const QString& sql, const QVariantList& values) const {
     other.Open(path());
     QSqlQuery q = db::runStatement(&other, sql, {}, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+OtherProcess::OtherProcess(const QString& path) {
+    process_.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
+    if (!process_.waitForStarted())
+        throw std::runtime_error("the sqlite3 program does not start");
+    run(QStringLiteral(".timeout 200"));
+}
+
+OtherProcess::~OtherProcess() {
+    process_.write(".quit\n");
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+    process_.waitForFinished(1000);
+}
+
+QString OtherProcess::run(const QString& sql) {
+    static const QByteArray mark = "--hazir--";
+    process_.write(sql.toUtf8() + "\n.print " + mark + "\n");
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains(mark)) {
+        if (timer.elapsed() > 30000)
+            throw std::runtime_error("the sqlite3 program does not answer");
+        process_.waitForReadyRead(100);
+        out += process_.readAllStandardOutput();
+    }
+    errors_ = QString::fromUtf8(process_.readAllStandardError());
+    return QString::fromUtf8(out.left(out.indexOf(mark))).trimmed();
 }

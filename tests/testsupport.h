@@ -2,6 +2,7 @@
 
 // Shared fixtures: a fresh library database in a temporary folder.
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,4 +22,21 @@ public:
 private:
     QTemporaryDir dir_;
     QString oldCwd_;
+};
+
+// Another program with the file open: the engine's own shell in a separate process,
+// fed statements one batch at a time (a transaction it begins stays open between
+// batches).
+class OtherProcess {
+public:
+    explicit OtherProcess(const QString& path);
+    ~OtherProcess();
+    // Runs the statements and waits until the shell has; returns what it printed.
+    // Its error messages are in lastErrors().
+    QString run(const QString& sql);
+    QString lastErrors() const { return errors_; }
+
+private:
+    QProcess process_;
+    QString errors_;
 };

@@ -1,4 +1,4 @@
-// Statement datasets: bound values, block-wise reading, the row limit.
+// Statement datasets: bound values, block-wise reading, the row limit, failures.
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -107,20 +107,129 @@ private slots:
         QVERIFY(!q.valueAt(expected, 0).isValid());
     }
 
-    // The result is a snapshot: changes to the table or to the statement after opening
-    // do not shift the rows held.
-    void resultIsASnapshot() {
+    // Rows once shown keep their values until the query is opened again; rows not
+    // read yet are read with their values when first shown, and a row deleted
+    // meanwhile shows empty, never as another row. Changing the statement while open
+    // shifts nothing.
+    void shownRowsStayUnreadRowsAreCurrent() {
         books(500);
         db::Query q(conn.get());
         q.SetCommandText(QStringLiteral("select * from kitap order by no"));
         q.Open();
-        tdb->exec(QStringLiteral("DELETE FROM kitap WHERE no <= 10"));
-        tdb->exec(QStringLiteral("UPDATE kitap SET ad = 'yeni' WHERE no = 300"));
+        QCOMPARE(q.valueAt(10, 1).toString(), QStringLiteral("Kitap 11"));
+        tdb->exec(QStringLiteral("UPDATE kitap SET ad = 'yeni' WHERE no IN (11, 300)"));
+        tdb->exec(QStringLiteral("DELETE FROM kitap WHERE no BETWEEN 400 AND 410"));
         q.SetCommandText(QStringLiteral("select * from kitap where no = 1"));
         QCOMPARE(q.RecordCount(), 500);
-        QCOMPARE(q.valueAt(0, 0).toInt(), 1);
-        QCOMPARE(q.valueAt(299, 1).toString(), QStringLiteral("Kitap 300"));
+        QCOMPARE(q.valueAt(10, 1).toString(), QStringLiteral("Kitap 11"));
+        QCOMPARE(q.valueAt(299, 1).toString(), QStringLiteral("yeni"));
+        for (int row = 399; row <= 409; ++row) {
+            QVERIFY(q.valueAt(row, 0).isNull());
+            QVERIFY(q.valueAt(row, 1).isNull());
+        }
+        QCOMPARE(q.valueAt(410, 0).toInt(), 411);
         QCOMPARE(q.valueAt(499, 0).toInt(), 500);
+        q.Close();
+        q.SetCommandText(QStringLiteral("select * from kitap order by no"));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 489);
+    }
+
+    // A large result holds only the rows looked at, in the statement's own order, and
+    // within its row limit.
+    void largeResultReadsOnlyWhatIsShown_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("no");
+        QTest::newRow("table order") << "select * from kitap" << 0 << 5000 << 3999 << 4000;
+        QTest::newRow("descending")
+            << "select * from kitap order by no desc" << 0 << 5000 << 3999 << 1001;
+        QTest::newRow("filtered") << "select ad, no from kitap where kategori = 3" << 0 << 714
+                                  << 700 << 4903;
+        QTest::newRow("row limit") << "select * from kitap" << 300 << 300 << 299 << 300;
+        QTest::newRow("own limit")
+            << "select * from kitap limit 1000 offset 10" << 0 << 1000 << 999 << 1010;
+    }
+    void largeResultReadsOnlyWhatIsShown() {
+        QFETCH(QString, sql);
+        QFETCH(int, limit);
+        QFETCH(int, rows);
+        QFETCH(int, row);
+        QFETCH(int, no);
+        books(5000);
+        db::Query q(conn.get());
+        q.SetCommandText(sql);
+        q.SetMaxRecords(limit);
+        q.Open();
+        QVERIFY(q.cachedRows() <= 128);
+        QCOMPARE(q.RecordCount(), rows);
+        const int noColumn = q.FieldIndex(QStringLiteral("no"));
+        QCOMPARE(q.valueAt(row, noColumn).toInt(), no);
+        QCOMPARE(q.valueAt(row, q.FieldIndex(QStringLiteral("ad"))).toString(),
+                 QStringLiteral("Kitap %1").arg(no));
+        QVERIFY(q.cachedRows() <= 256);
+        q.Last();
+        QCOMPARE(q.RecNo(), rows - 1);
+    }
+
+    // A result in which the table's key repeats (a join) or that has none is held
+    // whole, row for row.
+    void resultWithoutDistinctKeyIsReadWhole_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("key repeats") << "select kitap.no, kitap.ad, islem.no as islem_no from "
+                                        "kitap, islem where islem.kitap_no = kitap.no "
+                                        "order by islem.no";
+        QTest::newRow("no key") << "select kitap.ad, islem.no as islem_no from kitap, islem "
+                                   "where islem.kitap_no = kitap.no order by islem.no";
+    }
+    void resultWithoutDistinctKeyIsReadWhole() {
+        QFETCH(QString, sql);
+        books(200);
+        tdb->exec(QStringLiteral("INSERT INTO islem (kitap_no) SELECT no FROM kitap ORDER BY no"));
+        tdb->exec(QStringLiteral("INSERT INTO islem (kitap_no) SELECT no FROM kitap ORDER BY no"));
+        db::Query q(conn.get());
+        q.SetCommandText(sql);
+        q.Open();
+        QCOMPARE(q.RecordCount(), 400);
+        const int ad = q.FieldIndex(QStringLiteral("ad"));
+        const int loan = q.FieldIndex(QStringLiteral("islem_no"));
+        for (int row : {0, 199, 200, 399}) {
+            QCOMPARE(q.valueAt(row, loan).toInt(), row + 1);
+            QCOMPARE(q.valueAt(row, ad).toString(), QStringLiteral("Kitap %1").arg(row % 200 + 1));
+        }
+        tdb->exec(QStringLiteral("DELETE FROM islem"));
+        QCOMPARE(q.valueAt(399, loan).toInt(), 400);
+    }
+
+    // A statement that fails part-way through its result is an error, never a
+    // shorter result: in the first rows, past them, with or without a key.
+    void failingHalfwayIsAnError_data() {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<int>("failingRow");
+        QTest::newRow("first rows") << "no, " << 5;
+        QTest::newRow("later rows") << "no, " << 3000;
+        QTest::newRow("later rows, no key") << "" << 3000;
+    }
+    void failingHalfwayIsAnError() {
+        QFETCH(QString, columns);
+        QFETCH(int, failingRow);
+        books(5000);
+        db::Query q(conn.get());
+        // abs() of the smallest whole number overflows: an error of that row alone.
+        q.SetCommandText(QStringLiteral("select %1 case when no = :bozuk then "
+                                        "abs(-9223372036854775807 - 1) else ad end as ad "
+                                        "from kitap")
+                             .arg(columns));
+        q.SetParam(QStringLiteral("bozuk"), failingRow);
+        try {
+            q.Open();
+            QFAIL(qPrintable(QStringLiteral("opened with %1 rows").arg(q.RecordCount())));
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("overflow")), qPrintable(e.message()));
+        }
+        QVERIFY(!q.Active());
     }
 
     void aggregateWithOwnLimit() {

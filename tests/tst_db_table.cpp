@@ -1,4 +1,4 @@
-// The table dataset: states, writes reaching the file at once, snapshot behaviour,
+// The table dataset: states, writes reaching the file at once, rows read when shown,
 // value rules and the engine's refusals.
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -7,7 +7,9 @@
 #include "testsupport.h"
 
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QtTest>
+#include <sqlite3.h>
 
 class TableTest : public QObject {
     Q_OBJECT
@@ -314,32 +316,99 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("durum")).AsInteger(), 1);
     }
 
-    // Rows not looked at yet are stale too: they show what they held at opening.
-    void unreadRowsStayStaleUntilRefresh() {
+    // Rows shown keep their values until Refresh; rows not read yet are read with
+    // their values when first shown, and a row deleted meanwhile shows empty, never
+    // as another row. This table's own writes show at once.
+    void shownRowsStayUnreadRowsAreCurrent() {
         tdb->exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
             "INSERT INTO kitap (ad) SELECT 'Kitap ' || i FROM n"));
         db::Table t(conn.get(), QStringLiteral("kitap"));
         t.Open();
+        QCOMPARE(t.valueAt(10, 1).toString(), QStringLiteral("Kitap 11"));
         db::Query q(conn.get()); // an update statement of this program
-        q.SetCommandText(QStringLiteral("UPDATE kitap SET durum = 1 WHERE no = 280"));
+        q.SetCommandText(QStringLiteral("UPDATE kitap SET durum = 1 WHERE no IN (11, 280)"));
         q.ExecSQL();
         tdb->exec(QStringLiteral("UPDATE kitap SET ad = 'Başka' WHERE no = 290")); // another copy
+        tdb->exec(QStringLiteral("DELETE FROM kitap WHERE no = 285"));
         tdb->exec(QStringLiteral("INSERT INTO kitap (ad) VALUES ('Yeni')"));
+        const int durum = t.FieldIndex(QStringLiteral("durum"));
         QCOMPARE(t.RecordCount(), 300);
-        QVERIFY(t.valueAt(279, t.FieldIndex(QStringLiteral("durum"))).isNull());
-        QCOMPARE(t.valueAt(289, 1).toString(), QStringLiteral("Kitap 290"));
-        // This table's own writes show at once, also on rows it had not read.
+        QVERIFY(t.valueAt(10, durum).isNull());
+        QCOMPARE(t.valueAt(279, durum).toInt(), 1);
+        QCOMPARE(t.valueAt(289, 1).toString(), QStringLiteral("Başka"));
+        QVERIFY(t.valueAt(284, 0).isNull());
+        QVERIFY(t.valueAt(284, 1).isNull());
+        QCOMPARE(t.valueAt(285, 0).toInt(), 286);
+        // The deleted row cannot be saved over another.
+        t.MoveTo(284);
+        t.Edit();
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Hayalet"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.Post());
+        t.Cancel();
+        QCOMPARE(
+            tdb->scalar(QStringLiteral("SELECT count(*) FROM kitap WHERE ad = 'Hayalet'")).toInt(),
+            0);
         t.MoveTo(200);
         t.Edit();
         t.FieldByName(QStringLiteral("yazar")).SetAsString(QStringLiteral("Yazar"));
         t.Post();
         QCOMPARE(t.FieldByName(QStringLiteral("yazar")).AsString(), QStringLiteral("Yazar"));
         t.Refresh();
-        QCOMPARE(t.RecordCount(), 301);
-        QCOMPARE(t.valueAt(279, t.FieldIndex(QStringLiteral("durum"))).toInt(), 1);
-        QCOMPARE(t.valueAt(289, 1).toString(), QStringLiteral("Başka"));
-        QCOMPARE(t.valueAt(300, 1).toString(), QStringLiteral("Yeni"));
+        QCOMPARE(t.RecordCount(), 300);
+        QCOMPARE(t.valueAt(10, durum).toInt(), 1);
+        QCOMPARE(t.valueAt(284, 0).toInt(), 286);
+        QCOMPARE(t.valueAt(299, 1).toString(), QStringLiteral("Yeni"));
+    }
+
+    // Rows are found by their key, not by where the engine keeps them: another copy
+    // deleting category 3 and adding 40 (which may take 3's place in the file) must not
+    // turn a change or deletion of 3 into one of 40.
+    void rowsAreFoundByKey_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("change") << false;
+        QTest::newRow("deletion") << true;
+    }
+    void rowsAreFoundByKey() {
+        QFETCH(bool, deleting);
+        addCategories({1, 2, 3});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        t.Last();
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 3);
+        tdb->exec(QStringLiteral("DELETE FROM kategori WHERE no = 3"));
+        addCategories({40});
+        if (deleting) {
+            t.Delete();
+        } else {
+            t.Edit();
+            t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Üç"));
+            QVERIFY_THROWS_EXCEPTION(db::Error, t.Post());
+        }
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kategori WHERE no = 40")).toString(),
+                 QStringLiteral("Kategori 40"));
+        QCOMPARE(count(QStringLiteral("kategori")), 3);
+    }
+
+    // A block of rows that fails to read is an error, not empty rows: the next look
+    // reads it again.
+    void blockThatFailsToReadIsAnError() {
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+            "INSERT INTO islem (uye_no) SELECT i FROM n"));
+        db::Table t(conn.get(), QStringLiteral("islem"));
+        t.Open();
+        t.MoveTo(700);
+        const QVariant handle = conn->database().driver()->handle();
+        sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+        // The engine interrupts the read after a few rows.
+        int steps = 0;
+        sqlite3_progress_handler(
+            raw, 50, [](void* n) { return ++*static_cast<int*>(n) > 20 ? 1 : 0; }, &steps);
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.FieldByName(QStringLiteral("uye_no")).AsInteger());
+        sqlite3_progress_handler(raw, 0, nullptr, nullptr);
+        QCOMPARE(t.FieldByName(QStringLiteral("uye_no")).AsInteger(), 701);
+        QCOMPARE(t.valueAt(767, 3).toInt(), 768);
     }
 
     void valueRules() {

@@ -7,6 +7,8 @@
 #include "testsupport.h"
 #include "uitest.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -94,6 +96,30 @@ private slots:
         uitest::type(Form11->Edit1, text);
         QCOMPARE(titles(), found);
         QCOMPARE(boxes->errors(), 0);
+    }
+
+    // A pasted megabyte of Turkish letters neither fails the search nor reaches the
+    // statement whole: the box keeps what any title fits in.
+    void hugePasteSearchesWithoutError_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("two-byte letters") << QStringLiteral("çğüşıö").repeated(175000);
+        QTest::newRow("four-byte letters") << QStringLiteral("𝔸").repeated(262144);
+        QTest::newRow("title then noise")
+            << QStringLiteral("Kürk") + QStringLiteral("ş").repeated(1000000);
+    }
+    void hugePasteSearchesWithoutError() {
+        QFETCH(QString, pasted);
+        QGuiApplication::clipboard()->setText(pasted);
+        QCOMPARE(QGuiApplication::clipboard()->text().size(), pasted.size());
+        Form11->Edit1->paste();
+        QVERIFY(!Form11->Edit1->text().isEmpty());
+        QVERIFY(pasted.startsWith(Form11->Edit1->text()));
+        QCOMPARE(boxes->errors(), 0);
+        QVERIFY(Form11->arama->Active());
+        QCOMPARE(titles(), QStringList{});
+        // What fits stays searchable: the start of the paste is what is looked for.
+        Form11->Edit1->setText(pasted.left(4));
+        QCOMPARE(titles().size(), pasted.startsWith(QStringLiteral("Kürk")) ? 1 : 0);
     }
 
     void emptyTextListsEveryTitledBook() {

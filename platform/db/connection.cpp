@@ -29,7 +29,7 @@ void Connection::Open(const QString& path) {
         throw Error(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(engine::driverName(), name_);
-        engine::configure(database, path);
+        engine::configure(database, path, busyMs_);
         if (!database.open()) {
             const QString message = engine::describe(database.lastError());
             database = QSqlDatabase();
@@ -37,7 +37,7 @@ void Connection::Open(const QString& path) {
             throw Error(message);
         }
         try {
-            engine::checkOpened(database, path);
+            engine::prepareOpened(database, path);
         } catch (...) {
             database.close();
             database = QSqlDatabase();

@@ -19,12 +19,16 @@ public:
     void Close();
     bool Connected() const;
     const QString& path() const { return path_; }
+    // How long a statement waits for another program's write to finish before it
+    // fails; takes effect at the next Open.
+    void setBusyTimeout(int ms) { busyMs_ = ms; }
 
     QSqlDatabase database() const;
 
 private:
     QString name_;
     QString path_;
+    int busyMs_ = 5000;
 };
 
 } // namespace db

@@ -1,4 +1,6 @@
 #include "platform/db/dataset.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/error.h"
 
 #include <QSqlField>
@@ -239,6 +241,45 @@ QVariant DataSet::valueAt(int row, int column) {
     if (row == current_ && (state_ == State::Insert || state_ == State::Edit))
         return buffer_.at(column);
     return storedValue(row, column);
+}
+
+QVariant DataSet::storedValue(int row, int column) {
+    return keyedRow(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+}
+
+void DataSet::clearRows() {
+    keys_.clear();
+    keys_.shrink_to_fit();
+    cache_.clear();
+}
+
+const DataSet::Row& DataSet::keyedRow(std::size_t index) {
+    const std::int64_t key = keys_.at(index);
+    if (auto it = cache_.find(key); it != cache_.end())
+        return it->second;
+    const std::size_t start = index - index % kBlock;
+    const std::size_t end = std::min(start + kBlock, keys_.size());
+    std::vector<std::int64_t> wanted;
+    for (std::size_t i = start; i < end; ++i)
+        if (!cache_.count(keys_[i]))
+            wanted.push_back(keys_[i]);
+    // Nothing is kept of a read that failed: the next look tries again.
+    std::unordered_map<std::int64_t, Row> read = readRows(wanted);
+    QSqlDatabase database = connection_->database();
+    engine::afterRead(database);
+    for (std::int64_t k : wanted) {
+        auto it = read.find(k);
+        cache_[k] =
+            it != read.end() ? std::move(it->second) : Row(static_cast<std::size_t>(FieldCount()));
+    }
+    return cache_.at(key);
+}
+
+DataSet::Row DataSet::readCurrentRow(const QSqlQuery& query) const {
+    Row values(static_cast<std::size_t>(FieldCount()));
+    for (int c = 0; c < FieldCount(); ++c)
+        values[static_cast<std::size_t>(c)] = query.value(c);
+    return values;
 }
 
 QVariant DataSet::currentValue(int column) {

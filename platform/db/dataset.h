@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -39,6 +42,11 @@ private:
 
 // Rows with one current row. Rows are addressed by position 0..RowCount()-1; the
 // grid reads any row, the handlers work on the current one.
+//
+// A dataset knows which rows it holds by their keys; a row's values are read a block
+// at a time when first needed and then kept until the dataset is refreshed or
+// reopened. No read of the file outlasts the call that needs it, so the engine can
+// always copy its log back into the file.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -76,10 +84,12 @@ public:
     Field FieldByName(const QString& name);
     bool isIntegerColumn(int index) const { return integer_.value(index); }
 
-    // Any row by position, for grids. A table reads row values on demand.
-    virtual int rowCountForView() = 0;
-    virtual bool hasRow(int row) = 0;
+    // Any row by position, for grids. Row values are read on demand.
+    virtual int rowCountForView() { return static_cast<int>(keys_.size()); }
+    virtual bool hasRow(int row) { return row >= 0 && row < rowCountForView(); }
     QVariant valueAt(int row, int column);
+    // Rows whose values are held in memory (for measurements).
+    std::size_t cachedRows() const { return cache_.size(); }
 
     // Changing rows; a read-only dataset refuses.
     virtual bool CanModify() const { return false; }
@@ -103,11 +113,24 @@ protected:
     // Names and number types of the columns a statement delivers.
     void setColumns(const QSqlRecord& record);
     void setState(State state);
-    // Derived classes: read a cell of a stored row.
-    virtual QVariant storedValue(int row, int column) = 0;
-    // Derived classes: release rows on close.
-    virtual void clearRows() = 0;
+    using Row = std::vector<QVariant>;
+    // Rows read at once when a block is needed.
+    static constexpr int kBlock = 128;
+
+    // A cell of a row that is not in entry.
+    virtual QVariant storedValue(int row, int column);
+    // Releases the rows on close.
+    virtual void clearRows();
     virtual QString displayName() const = 0;
+    // Derived classes: read the rows with these keys from the file, whole, each under
+    // its key. A key without a row (deleted meanwhile) is left out. Any failure is an
+    // Error.
+    virtual std::unordered_map<std::int64_t, Row>
+    readRows(const std::vector<std::int64_t>& keys) = 0;
+    // The row at `index` of keys_, read with its block when it is not in memory yet.
+    // A row deleted meanwhile reads as empty: never as another row.
+    const Row& keyedRow(std::size_t index);
+    Row readCurrentRow(const QSqlQuery& query) const;
 
     void setCurrent(int row); // clamps, updates Bof/Eof flags, emits
     void afterOpen();
@@ -127,6 +150,8 @@ protected:
     std::vector<bool> changed_;    // columns of buffer_ set since entry began
     QStringList names_;
     QList<bool> integer_;
+    std::vector<std::int64_t> keys_;              // the rows held, in their order
+    std::unordered_map<std::int64_t, Row> cache_; // values of the rows read so far
 };
 
 // Notifies bound controls about one dataset; controls bind to this, not to the dataset.

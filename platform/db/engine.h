@@ -2,28 +2,43 @@
 
 // Everything that depends on the database engine lives behind this header.
 
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace db::engine {
 
-// Driver name, and the settings that open an existing file shared, read-write (or
-// read-only), never creating it.
+// Driver name, and the settings that open an existing file shared and read-write,
+// never creating it. A writer holding the file makes others wait up to `busyMs`.
 QString driverName();
-void configure(QSqlDatabase& database, const QString& path, bool readOnly = false);
-// Run right after opening; fails when the file is not a database at all.
-void checkOpened(QSqlDatabase& database, const QString& path);
+void configure(QSqlDatabase& database, const QString& path, int busyMs);
+// Run right after opening: fails when the file is not a database at all, and puts a
+// file still in the old journal mode into the one that lets several copies of the
+// program read and write at once (or says how to do it, when it cannot).
+void prepareOpened(QSqlDatabase& database, const QString& path);
 
-// Name of the hidden column that identifies a row for updates and deletes.
-QString rowLocator();
+// The whole-number values of one column of a select's result, in the result's order,
+// read without building a value per cell (the fast path that lets a large result open
+// without reading its rows). At most `limit` rows, 0 for all. Empty when a value of
+// the column is not a whole number.
+std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
+                                                      const QMap<QString, QVariant>& named,
+                                                      const QVariantList& positional, int column,
+                                                      int limit);
 
-// Row locators of a whole table in ascending order, read without building a
-// value per cell (the fast path that lets a table open without reading rows).
-std::vector<std::int64_t> tableLocators(QSqlDatabase& database, const QString& table);
+// Called when a read has ended. Another copy's commit made during the read could not
+// be copied back into the file then (the read still needed the file as it was); the
+// reader, now done, copies it, so that the file alone never stays behind.
+void afterRead(QSqlDatabase& database);
+
+// The position of a result column that is the whole primary key of the table it comes
+// from (so that it tells the result's rows apart), or -1 when there is none.
+int resultKeyColumn(QSqlDatabase& database, const QString& sql);
 
 // The engine's error turned into a Turkish message that names the table or field,
 // with the engine's own text after it.
@@ -46,25 +61,12 @@ private:
     QVariant oldSize_;
 };
 
-// A separate, read-only view of a database file as it was at one moment: rows read
-// through it keep the values they had then, whatever is written meanwhile, until
-// Renew moves the moment to now. Readers never hold up writers.
-class Snapshot {
-public:
-    explicit Snapshot(const QString& path);
-    ~Snapshot();
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-
-    void Renew();
-    QSqlDatabase database() const;
-
-private:
-    void begin();
-    QString name_;
-};
-
 // Quotes a table or column name for use in statement text.
 QString quoteName(const QString& name);
+
+// Copies the database file `source` to the new file `target` through the engine's
+// online backup (consistent while other programs write to the source), then checks
+// the copy. Refuses an existing target; on any failure the partial copy is removed.
+void backup(const QString& source, const QString& target);
 
 } // namespace db::engine

@@ -1,11 +1,13 @@
-// SQLite specifics: connect options, row locators, and the engine's messages.
+// SQLite specifics: connect options and the journal mode, fast reads of a result's keys,
+// the engine's messages, bulk fills and the online backup.
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
 
-#include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
@@ -17,69 +19,175 @@ QString driverName() {
     return QStringLiteral("QSQLITE");
 }
 
-void configure(QSqlDatabase& database, const QString& path, bool readOnly) {
+void configure(QSqlDatabase& database, const QString& path, int busyMs) {
     // As a URI the file can be opened without the engine's habit of creating it.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    url.setQuery(QStringLiteral("mode=rw"));
     database.setDatabaseName(url.toString(QUrl::FullyEncoded));
     // Another running copy may hold the file for a moment: wait instead of failing.
-    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    database.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(busyMs, 0)));
 }
 
-void checkOpened(QSqlDatabase& database, const QString& path) {
+namespace {
+
+sqlite3* nativeHandle(const QSqlDatabase& database) {
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.constData());
+    return nullptr;
+}
+
+[[noreturn]] void failNative(sqlite3* raw, sqlite3_stmt* stmt) {
+    const QString text = QString::fromUtf8(sqlite3_errmsg(raw));
+    sqlite3_finalize(stmt);
+    throw Error(describe(QSqlError(text, text, QSqlError::StatementError)));
+}
+
+int bindNative(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    if (value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(),
+                                   static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, index, text.constData(),
+                                   static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    }
+}
+
+QString singleValue(QSqlDatabase& database, const QString& sql) {
+    QSqlQuery q(database);
+    if (!q.exec(sql) || !q.next())
+        throw Error(describe(q.lastError()));
+    return q.value(0).toString();
+}
+
+} // namespace
+
+void prepareOpened(QSqlDatabase& database, const QString& path) {
     QSqlQuery q(database);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw Error(QStringLiteral("Veritabanı dosyası açılamadı: %1 (%2)")
                         .arg(path, q.lastError().text()));
-    // Snapshots held by open tables keep the write-ahead log from being reused; once
-    // they are released, a log grown past this size is cut back.
+    q.finish();
+    // In the old journal mode a reader keeps every writer out, and a writer every
+    // reader; the write-ahead log lets the copies of the program work side by side.
+    if (singleValue(database, QStringLiteral("PRAGMA journal_mode")).toLower() !=
+        QLatin1String("wal")) {
+        QString mode;
+        QString reason;
+        try {
+            mode = singleValue(database, QStringLiteral("PRAGMA journal_mode = WAL"));
+        } catch (const Error& e) {
+            reason = e.message();
+        }
+        if (mode.toLower() != QLatin1String("wal"))
+            throw Error(
+                QStringLiteral(
+                    "%1 ortak kullanıma uygun günlük kipine (WAL) geçirilemedi%2. Dosyayı "
+                    "açık tutan bütün programları kapatıp yeniden deneyin ya da dosyayı bir "
+                    "kez şu komutla dönüştürün: sqlite3 %1 \"PRAGMA journal_mode=WAL\"")
+                    .arg(QFileInfo(path).fileName(),
+                         reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+    }
+    // Copy every commit back into the file at once, so that the file alone is never
+    // behind (a backup by copying it stays whole) and the log stays short; a log grown
+    // past this size is cut back.
+    q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1"));
     q.exec(QStringLiteral("PRAGMA journal_size_limit = 67108864"));
 }
 
-QString rowLocator() {
-    return QStringLiteral("rowid");
+std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
+                                                      const QMap<QString, QVariant>& named,
+                                                      const QVariantList& positional, int column,
+                                                      int limit) {
+    sqlite3* raw = nativeHandle(database);
+    if (!raw)
+        return std::nullopt;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(raw, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) !=
+        SQLITE_OK)
+        failNative(raw, stmt);
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        const QString key =
+            it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+        const int index = sqlite3_bind_parameter_index(stmt, key.toUtf8().constData());
+        if (index > 0 && bindNative(stmt, index, it.value()) != SQLITE_OK)
+            failNative(raw, stmt);
+    }
+    for (int i = 0; i < positional.size(); ++i)
+        if (bindNative(stmt, i + 1, positional.at(i)) != SQLITE_OK)
+            failNative(raw, stmt);
+    std::vector<std::int64_t> out;
+    int rc = SQLITE_DONE;
+    while ((limit <= 0 || static_cast<int>(out.size()) < limit) &&
+           (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, column) != SQLITE_INTEGER) {
+            sqlite3_finalize(stmt);
+            return std::nullopt;
+        }
+        out.push_back(sqlite3_column_int64(stmt, column));
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failNative(raw, stmt);
+    // Finalizing ends the read at once: nothing keeps the log from being copied back.
+    sqlite3_finalize(stmt);
+    return out;
 }
 
-std::vector<std::int64_t> tableLocators(QSqlDatabase& database, const QString& table) {
-    QVariant handle = database.driver()->handle();
-    sqlite3* raw = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        raw = *static_cast<sqlite3* const*>(handle.constData());
-    std::vector<std::int64_t> out;
-    if (!raw) {
-        // No native handle: the portable, slower path.
-        QSqlQuery q(database);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoteName(table))))
-            throw Error(describe(q.lastError()));
-        while (q.next())
-            out.push_back(q.value(0).toLongLong());
-        return out;
-    }
-    // The largest rowid bounds the row count and costs one step down the tree; growing
-    // the vector a million times over costs more than the read itself.
-    {
-        QSqlQuery q(database);
-        if (q.exec(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteName(table))) && q.next())
-            out.reserve(static_cast<std::size_t>(
-                std::clamp<qint64>(q.value(0).toLongLong(), 0, qint64{1} << 22)));
-    }
-    const QByteArray sql =
-        QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoteName(table)).toUtf8();
+void afterRead(QSqlDatabase& database) {
+    sqlite3* raw = nativeHandle(database);
+    // Inside a transaction of this connection the log is not ours to copy yet. With
+    // nothing left to copy this costs a look at the log's header.
+    if (raw && sqlite3_get_autocommit(raw))
+        sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+int resultKeyColumn(QSqlDatabase& database, const QString& sql) {
+    sqlite3* raw = nativeHandle(database);
+    if (!raw)
+        return -1;
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(raw));
-        throw Error(describe(QSqlError(text, text, QSqlError::StatementError)));
+    if (sqlite3_prepare_v2(raw, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return -1;
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        out.push_back(sqlite3_column_int64(stmt, 0));
+    const int count = sqlite3_column_count(stmt);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, i)).toLower();
+    int found = -1;
+    for (int i = 0; i < count && found < 0; ++i) {
+        const char* table = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        // The result must name the column once, or a filter on it would be ambiguous.
+        if (!table || !origin || names.count(names.at(i)) != 1)
+            continue;
+        const QSqlIndex key = database.primaryIndex(QString::fromUtf8(table));
+        if (key.count() == 1 &&
+            key.fieldName(0).compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0)
+            found = i;
+    }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(raw));
-        throw Error(describe(QSqlError(text, text, QSqlError::StatementError)));
-    }
-    return out;
+    return found;
 }
 
 QString describe(const QSqlError& error) {
@@ -107,6 +215,10 @@ QString describe(const QSqlError& error) {
     if (has(R"(database is locked|database table is locked|busy)"))
         return QStringLiteral("Veritabanı şu anda başka bir kullanıcı tarafından kullanılıyor; "
                               "lütfen biraz sonra yeniden deneyin.") +
+               tail;
+    if (has(R"(database or disk is full)"))
+        return QStringLiteral("Veritabanı dosyasına yazılamadı: disk dolu. Kayıt yapılmadı; "
+                              "diskte yer açıp yeniden deneyin.") +
                tail;
     if (has(R"(file is not a database|unable to open|disk I/O error|readonly)"))
         return QStringLiteral("Veritabanı dosyası okunamıyor ya da yazılamıyor.") + tail;
@@ -146,64 +258,105 @@ BulkFill::~BulkFill() {
             QStringLiteral("PRAGMA cache_size = %1").arg(oldSize_.toLongLong()));
 }
 
-namespace {
-QString nextSnapshotName() {
-    static QAtomicInt counter;
-    return QStringLiteral("anlik-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-} // namespace
-
-Snapshot::Snapshot(const QString& path) : name_(nextSnapshotName()) {
-    QString message;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(driverName(), name_);
-        configure(database, path, true);
-        if (!database.open())
-            message = describe(database.lastError());
-    }
-    if (message.isEmpty()) {
-        try {
-            begin();
-            return;
-        } catch (const Error& e) {
-            message = e.message();
-        }
-    }
-    QSqlDatabase::removeDatabase(name_);
-    throw Error(message);
-}
-
-Snapshot::~Snapshot() {
-    {
-        QSqlDatabase database = QSqlDatabase::database(name_, false);
-        QSqlQuery(database).exec(QStringLiteral("COMMIT"));
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(name_);
-}
-
-QSqlDatabase Snapshot::database() const {
-    return QSqlDatabase::database(name_, false);
-}
-
-// A read transaction takes its view of the file at its first read.
-void Snapshot::begin() {
-    QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("BEGIN")) ||
-        !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        throw Error(describe(q.lastError()));
-    q.finish();
-}
-
-void Snapshot::Renew() {
-    QSqlQuery(database()).exec(QStringLiteral("COMMIT"));
-    begin();
-}
-
 QString quoteName(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+void backup(const QString& source, const QString& target) {
+    // Absolute paths: a name that begins with "file:" is then never taken for a URI.
+    const QString to = QFileInfo(target).absoluteFilePath();
+    const QByteArray from = QFileInfo(source).absoluteFilePath().toUtf8();
+    const auto present = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
+    const auto existing = [](const QString& path) {
+        return QStringLiteral("%1 zaten var; yedek onun üzerine yazılmadı.").arg(path);
+    };
+    // A log or journal left beside the target would be taken into the copy as its own.
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        if (present(to + QLatin1String(suffix)))
+            throw Error(existing(to + QLatin1String(suffix)));
+    }
+
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    bool made = false;
+    const auto engineText = [](sqlite3* handle) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+        return describe(QSqlError(text, text, QSqlError::StatementError));
+    };
+    const auto fail = [&](const QString& message) {
+        sqlite3_close(dst);
+        sqlite3_close(src);
+        if (made) {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(to + QLatin1String(suffix));
+        }
+        throw Error(message);
+    };
+
+    if (sqlite3_open_v2(from.constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Yedeklenecek veritabanı açılamadı: %1").arg(engineText(src)));
+    // A running copy may be checkpointing the log: wait for it as the program does.
+    sqlite3_busy_timeout(src, 5000);
+
+    {
+        // Made here and only here, so a file that appeared meanwhile is never replaced.
+        QFile file(to);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            fail(present(to) ? existing(to)
+                             : QStringLiteral("Yedek dosyası oluşturulamadı: %1 (%2)")
+                                   .arg(to, file.errorString()));
+        made = true;
+    }
+    const QByteArray toPath = to.toUtf8();
+    if (sqlite3_open_v2(toPath.constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Yedek dosyası açılamadı: %1").arg(engineText(dst)));
+    sqlite3_busy_timeout(dst, 5000);
+
+    // All pages in one step: one read transaction on the source from the first page to
+    // the last, so the copy is the file as it was at one moment. Under the write-ahead
+    // log the writers of the running copies go on meanwhile.
+    sqlite3_backup* copy = sqlite3_backup_init(dst, "main", src, "main");
+    if (!copy)
+        fail(QStringLiteral("Yedek alınamadı: %1").arg(engineText(dst)));
+    const int stepped = sqlite3_backup_step(copy, -1);
+    if (sqlite3_backup_finish(copy) != SQLITE_OK || stepped != SQLITE_DONE)
+        fail(QStringLiteral("Yedek alınamadı: %1").arg(engineText(dst)));
+    sqlite3_close(src);
+    src = nullptr;
+
+    const auto rows = [&](const char* sql, QStringList& out) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(dst, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out.append(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE;
+    };
+    // The copy's header still asks for the write-ahead log, as the source's does; with a
+    // rollback journal it is one self-contained file. Checked after that, in the form it
+    // is left in.
+    QStringList mode;
+    if (!rows("PRAGMA journal_mode=DELETE", mode))
+        fail(QStringLiteral("Yedek tek dosyaya çevrilemedi: %1").arg(engineText(dst)));
+    if (mode != QStringList{QStringLiteral("delete")})
+        fail(QStringLiteral("Yedek tek dosyaya çevrilemedi (günlük kipi: %1).")
+                 .arg(mode.join(QStringLiteral(", "))));
+    QStringList check;
+    if (!rows("PRAGMA integrity_check", check))
+        fail(QStringLiteral("Yedek denetlenemedi: %1").arg(engineText(dst)));
+    if (check != QStringList{QStringLiteral("ok")})
+        fail(QStringLiteral("Yedeğin denetiminde bozukluk bulundu: %1")
+                 .arg(check.mid(0, 3).join(QStringLiteral("; "))));
+    if (sqlite3_close(dst) != SQLITE_OK)
+        fail(QStringLiteral("Yedek dosyası kapatılamadı: %1").arg(engineText(dst)));
 }
 
 } // namespace db::engine

@@ -1,9 +1,12 @@
 #include "platform/db/query.h"
 #include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 
 #include <QSqlRecord>
+#include <algorithm>
+#include <functional>
 
 namespace db {
 
@@ -17,47 +20,115 @@ void Query::SetParam(const QString& name, const QVariant& value) {
     params_[name] = value;
 }
 
-void Query::clearRows() {
-    rows_.clear();
-    rows_.shrink_to_fit();
+namespace {
+bool allDistinct(const std::vector<std::int64_t>& keys) {
+    if (std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>()) == keys.end())
+        return true; // ascending, the usual case
+    std::vector<std::int64_t> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+} // namespace
+
+// A result without keys is held whole, each row under its position.
+void Query::keepWhole(std::vector<Row> rows) {
+    keyColumn_ = -1;
+    keys_.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        keys_[i] = static_cast<std::int64_t>(i);
+        cache_[keys_[i]] = std::move(rows[i]);
+    }
 }
 
-// The whole result is read here, once: a static snapshot that later changes to the
-// tables or to the statement cannot shift.
 void Query::Open() {
     if (Active())
         return;
-    QSqlQuery q = runStatement(connection_, CommandText(), params_);
+    openSql_ = CommandText();
+    openParams_ = params_;
+    const std::size_t limit = maxRecords_ > 0 ? static_cast<std::size_t>(maxRecords_) : 0;
+    auto full = [&](std::size_t n) { return limit > 0 && n >= limit; };
+    QSqlQuery q = runStatement(connection_, openSql_, openParams_);
     setColumns(q.record());
-    std::vector<std::vector<QVariant>> rows;
-    const int columns = FieldCount();
-    while ((maxRecords_ <= 0 || static_cast<int>(rows.size()) < maxRecords_) && q.next()) {
-        std::vector<QVariant> values(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c)
-            values[static_cast<std::size_t>(c)] = q.value(c);
-        rows.push_back(std::move(values));
+    cache_.clear();
+    // The first block, which a window shows at once, is read in this same pass.
+    std::vector<Row> rows;
+    bool more = false;
+    while (!full(rows.size()) && nextRow(q)) {
+        if (rows.size() == static_cast<std::size_t>(kBlock)) {
+            more = true;
+            break;
+        }
+        rows.push_back(readCurrentRow(q));
     }
-    rows_ = std::move(rows);
+    if (more) {
+        QSqlDatabase database = connection_->database();
+        keyColumn_ = engine::resultKeyColumn(database, openSql_);
+        std::optional<std::vector<std::int64_t>> keys;
+        if (keyColumn_ >= 0) {
+            q.finish();
+            keys = engine::columnValues(database, openSql_, openParams_, {}, keyColumn_,
+                                        static_cast<int>(limit));
+        }
+        if (keys && allDistinct(*keys)) {
+            keys_ = std::move(*keys);
+            for (Row& row : rows) {
+                const std::int64_t key = row.at(static_cast<std::size_t>(keyColumn_)).toLongLong();
+                cache_[key] = std::move(row);
+            }
+            engine::afterRead(database);
+            afterOpen();
+            return;
+        }
+        if (keyColumn_ >= 0) {
+            // No key after all (a join repeating it): read the whole result again.
+            rows.clear();
+            q = runStatement(connection_, openSql_, openParams_);
+        } else {
+            rows.push_back(readCurrentRow(q));
+        }
+        while (!full(rows.size()) && nextRow(q))
+            rows.push_back(readCurrentRow(q));
+    }
+    q.finish();
+    QSqlDatabase database = connection_->database();
+    engine::afterRead(database);
+    keepWhole(std::move(rows));
     afterOpen();
 }
 
-bool Query::hasRow(int row) {
-    return row >= 0 && row < static_cast<int>(rows_.size());
-}
-
-int Query::rowCountForView() {
-    return static_cast<int>(rows_.size());
-}
-
-QVariant Query::storedValue(int row, int column) {
-    if (!hasRow(row))
-        return {};
-    return rows_[static_cast<std::size_t>(row)].at(static_cast<std::size_t>(column));
+std::unordered_map<std::int64_t, DataSet::Row>
+Query::readRows(const std::vector<std::int64_t>& keys) {
+    std::unordered_map<std::int64_t, Row> rows;
+    if (keys.empty() || keyColumn_ < 0)
+        return rows;
+    QMap<QString, QVariant> params = openParams_;
+    QStringList marks;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QString name = QStringLiteral("okunacak_anahtar_%1").arg(i);
+        params.insert(name, QVariant::fromValue<qlonglong>(keys[i]));
+        marks << QLatin1Char(':') + name;
+    }
+    QString inner = openSql_.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner = inner.chopped(1).trimmed();
+    // The statement itself, narrowed to the wanted rows: what a row shows is what the
+    // statement gives for it now.
+    QSqlQuery q = runStatement(
+        connection_,
+        QStringLiteral("SELECT * FROM (%1) AS okunan WHERE okunan.%2 IN (%3)")
+            .arg(inner, engine::quoteName(names_.at(keyColumn_)), marks.join(QStringLiteral(", "))),
+        params);
+    while (nextRow(q)) {
+        Row row = readCurrentRow(q);
+        rows[row.at(static_cast<std::size_t>(keyColumn_)).toLongLong()] = std::move(row);
+    }
+    return rows;
 }
 
 int Query::ExecSQL() {
-    QSqlQuery q = runStatement(connection_, CommandText(), params_);
-    return q.numRowsAffected();
+    int affected = 0;
+    runWrite(connection_, CommandText(), params_, {}, &affected);
+    return affected;
 }
 
 } // namespace db

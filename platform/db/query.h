@@ -7,8 +7,12 @@
 namespace db {
 
 // A statement with named parameters (":name"). As a dataset it holds the rows of a
-// select for reading, all read when it opens; ExecSQL runs a statement that returns
-// no rows.
+// select for reading; ExecSQL runs a statement that changes the file.
+//
+// Opening runs the select and keeps which rows it gave. A small result is read whole
+// there and then; a larger one whose rows carry the key of the table they come from
+// is read a block at a time when first shown, each row with its values at that
+// moment; a row gone meanwhile shows empty. Other large results are read whole.
 class Query : public DataSet {
     Q_OBJECT
 public:
@@ -27,22 +31,24 @@ public:
     void SetMaxRecords(int max) { maxRecords_ = max; }
 
     void Open() override;
-    // Runs a statement without a result; returns the number of rows it changed.
+    // Runs a statement that changes the file, to its end; returns the number of rows
+    // it changed. A failure, its commit's included, is an Error.
     int ExecSQL();
 
-    int rowCountForView() override;
-    bool hasRow(int row) override;
-
 protected:
-    QVariant storedValue(int row, int column) override;
-    void clearRows() override;
     QString displayName() const override { return CommandText(); }
+    std::unordered_map<std::int64_t, Row> readRows(const std::vector<std::int64_t>& keys) override;
 
 private:
+    void keepWhole(std::vector<Row> rows);
+
     QStringList sql_;
     QMap<QString, QVariant> params_;
     int maxRecords_ = 0;
-    std::vector<std::vector<QVariant>> rows_;
+    // The statement as it was opened: later rows are read with it.
+    QString openSql_;
+    QMap<QString, QVariant> openParams_;
+    int keyColumn_ = -1;
 };
 
 } // namespace db

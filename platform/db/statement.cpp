@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 
 namespace db {
 
@@ -35,6 +36,38 @@ QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
     if (!q.exec())
         throw Error(engine::describe(q.lastError()));
     return q;
+}
+
+} // namespace db
+
+namespace db {
+
+bool nextRow(QSqlQuery& query) {
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        throw Error(engine::describe(query.lastError()));
+    return false;
+}
+
+QList<QVariantList> runWrite(Connection* connection, const QString& sql,
+                             const QMap<QString, QVariant>& named, const QVariantList& positional,
+                             int* affected) {
+    QSqlQuery q = runStatement(connection, sql, named, positional);
+    QList<QVariantList> rows;
+    if (q.isSelect()) {
+        // The commit happens when the last row has been handed back: read them all.
+        const int columns = q.record().count();
+        while (nextRow(q)) {
+            QVariantList row;
+            for (int c = 0; c < columns; ++c)
+                row << q.value(c);
+            rows << row;
+        }
+    }
+    if (affected)
+        *affected = q.isSelect() ? static_cast<int>(rows.size()) : q.numRowsAffected();
+    return rows;
 }
 
 } // namespace db

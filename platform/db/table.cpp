@@ -4,15 +4,12 @@
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 
+#include <QSqlIndex>
 #include <QSqlRecord>
 #include <algorithm>
 #include <limits>
 
 namespace db {
-
-namespace {
-constexpr int kBlock = 128; // rows read per round trip when a grid or a move needs them
-} // namespace
 
 Table::Table(Connection* connection, const QString& tableName, QObject* parent)
     : DataSet(connection, parent), table_(tableName) {}
@@ -23,112 +20,94 @@ void Table::Open() {
     QSqlQuery q = runStatement(
         connection_, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(engine::quoteName(table_)));
     setColumns(q.record());
-    snapshot_ = std::make_unique<engine::Snapshot>(connection_->path());
-    QSqlDatabase database = snapshot_->database();
-    locators_ = engine::tableLocators(database, table_);
-    cache_.clear();
+    q.finish();
+    // Rows are told apart by their key alone, as a database server would.
+    const QSqlIndex key = connection_->database().primaryIndex(table_);
+    keyColumn_ = key.count() == 1 ? FieldIndex(key.fieldName(0)) : -1;
+    if (keyColumn_ < 0 || !isIntegerColumn(keyColumn_))
+        throw Error(QStringLiteral("%1 tablosunun satırları ayırt edilemiyor: tablonun tek "
+                                   "sütunlu, tam sayı bir birincil anahtarı yok.")
+                        .arg(table_));
+    readKeys();
     afterOpen();
 }
 
-void Table::clearRows() {
-    snapshot_.reset();
-    locators_.clear();
-    locators_.shrink_to_fit();
+QString Table::keyName() const {
+    return engine::quoteName(names_.at(keyColumn_));
+}
+
+void Table::readKeys() {
+    QSqlDatabase database = connection_->database();
+    auto keys = engine::columnValues(
+        database,
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(keyName(), engine::quoteName(table_)),
+        {}, {}, 0, 0);
+    if (!keys)
+        throw Error(QStringLiteral("%1 tablosunda anahtarı boş ya da tam sayı olmayan bir satır "
+                                   "var.")
+                        .arg(table_));
+    keys_ = std::move(*keys);
     cache_.clear();
+    engine::afterRead(database);
+}
+
+void Table::clearRows() {
+    DataSet::clearRows();
     insertPos_ = -1;
 }
 
 void Table::Refresh() {
     requireActive();
     CheckBrowseMode();
-    const std::int64_t keep = current_ >= 0 ? locatorAt(current_) : -1;
-    snapshot_->Renew();
-    QSqlDatabase database = snapshot_->database();
-    locators_ = engine::tableLocators(database, table_);
-    cache_.clear();
+    const bool had = current_ >= 0 && !keys_.empty();
+    const std::int64_t keep = had ? keys_.at(keyIndex(current_)) : 0;
+    readKeys();
     emit dataChanged();
-    const auto it = std::lower_bound(locators_.begin(), locators_.end(), keep);
-    const int row = (it != locators_.end() && *it == keep)
-                        ? static_cast<int>(it - locators_.begin())
-                        : std::min(current_, static_cast<int>(locators_.size()) - 1);
+    const auto it = std::lower_bound(keys_.begin(), keys_.end(), keep);
+    const int row = (had && it != keys_.end() && *it == keep)
+                        ? static_cast<int>(it - keys_.begin())
+                        : std::min(current_, static_cast<int>(keys_.size()) - 1);
     current_ = -1; // the old position means nothing in the new row set
     setCurrent(row);
 }
 
 int Table::rowCountForView() {
-    return static_cast<int>(locators_.size()) + (state_ == State::Insert ? 1 : 0);
+    return static_cast<int>(keys_.size()) + (state_ == State::Insert ? 1 : 0);
 }
 
-std::int64_t Table::locatorAt(int row) const {
-    if (state_ == State::Insert) {
-        if (row == insertPos_)
-            return -1;
-        if (row > insertPos_)
-            --row;
-    }
-    return locators_.at(static_cast<std::size_t>(row));
+std::size_t Table::keyIndex(int row) const {
+    if (state_ == State::Insert && row > insertPos_)
+        --row;
+    return static_cast<std::size_t>(row);
 }
 
 QVariant Table::storedValue(int row, int column) {
     if (state_ == State::Insert && row == insertPos_)
         return buffer_.at(column);
-    return rowAt(row).at(column);
+    return keyedRow(keyIndex(row)).at(static_cast<std::size_t>(column));
 }
 
-const Table::Row& Table::rowAt(int row) {
-    const std::int64_t locator = locatorAt(row);
-    auto it = cache_.find(locator);
-    if (it == cache_.end()) {
-        fetchBlock(row);
-        it = cache_.find(locator);
-    }
-    return it->second;
-}
-
-// Reads the block of rows around `row` that is not in memory yet.
-void Table::fetchBlock(int row) {
-    const int start = row - row % kBlock;
-    const int end = std::min(start + kBlock, rowCountForView());
-    QVariantList wanted;
+std::unordered_map<std::int64_t, DataSet::Row>
+Table::readRows(const std::vector<std::int64_t>& keys) {
+    std::unordered_map<std::int64_t, Row> rows;
+    if (keys.empty())
+        return rows;
+    QVariantList values;
     QStringList marks;
-    for (int r = start; r < end; ++r) {
-        const std::int64_t locator = locatorAt(r);
-        if (locator < 0 || cache_.count(locator))
-            continue;
-        wanted << QVariant::fromValue<qlonglong>(locator);
+    for (std::int64_t k : keys) {
+        values << QVariant::fromValue<qlonglong>(k);
         marks << QStringLiteral("?");
     }
-    if (wanted.isEmpty())
-        return;
-    const QString loc = engine::rowLocator();
-    QSqlQuery q = runStatement(snapshot_->database(),
-                               QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)")
-                                   .arg(loc, engine::quoteName(table_), marks.join(',')),
-                               {}, wanted);
-    const int columns = FieldCount();
-    while (q.next()) {
-        Row values(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c)
-            values[static_cast<std::size_t>(c)] = q.value(c + 1);
-        cache_[q.value(0).toLongLong()] = std::move(values);
+    QSqlQuery q = runStatement(connection_,
+                               QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
+                                   .arg(engine::quoteName(table_), keyName(), marks.join(',')),
+                               {}, values);
+    while (nextRow(q)) {
+        Row row = readCurrentRow(q);
+        const std::int64_t key = row.at(static_cast<std::size_t>(keyColumn_)).toLongLong();
+        rows[key] = std::move(row);
     }
-    // A row another program deleted since opening shows as empty until Refresh.
-    for (const QVariant& locator : wanted)
-        cache_.try_emplace(locator.toLongLong(), Row(static_cast<std::size_t>(columns)));
-}
-
-void Table::rereadRow(std::int64_t locator) {
-    cache_.erase(locator);
-    const QString loc = engine::rowLocator();
-    QSqlQuery q = runStatement(
-        connection_,
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(engine::quoteName(table_), loc), {},
-        {QVariant::fromValue<qlonglong>(locator)});
-    Row values(static_cast<std::size_t>(FieldCount()));
-    if (q.next())
-        for (int c = 0; c < FieldCount(); ++c)
-            values[static_cast<std::size_t>(c)] = q.value(c);
-    cache_[locator] = std::move(values);
+    return rows;
 }
 
 // What goes to the engine for a typed value: an empty text is no value in a number
@@ -175,13 +154,12 @@ void Table::Edit() {
     requireActive();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
-    if (locators_.empty()) {
+    if (keys_.empty()) {
         // Changing an empty table starts a new row, as data-aware forms do.
         Insert();
         return;
     }
-    const Row& row = rowAt(current_);
-    buffer_ = row;
+    buffer_ = keyedRow(keyIndex(current_));
     changed_.assign(static_cast<std::size_t>(FieldCount()), false);
     modified_ = false;
     setState(State::Edit);
@@ -203,25 +181,28 @@ void Table::Post() {
         values << bindable(c, buffer_.at(static_cast<std::size_t>(c)));
     }
     const QString table = engine::quoteName(table_);
+    // Each statement runs to its end: when it returns the row is in the file. On any
+    // failure the row stays in entry with what was typed.
     if (state_ == State::Insert) {
-        QSqlQuery q;
+        QString sql;
         if (columns.isEmpty()) {
-            q = runStatement(connection_,
-                             QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+            sql =
+                QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table, keyName());
         } else {
             QStringList marks;
             for (int i = 0; i < columns.size(); ++i)
                 marks << QStringLiteral("?");
-            q = runStatement(connection_,
-                             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(table, columns.join(QStringLiteral(", ")), marks.join(',')),
-                             {}, values);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                      .arg(table, columns.join(QStringLiteral(", ")), marks.join(','), keyName());
         }
-        const std::int64_t locator = q.lastInsertId().toLongLong();
-        locators_.insert(locators_.begin() + insertPos_, locator);
+        const QList<QVariantList> made = runWrite(connection_, sql, {}, values);
+        if (made.size() != 1)
+            throw Error(QStringLiteral("Yeni kayıt %1 tablosuna eklenemedi.").arg(table_));
+        const std::int64_t key = made.first().value(0).toLongLong();
         const int row = insertPos_;
+        keys_.insert(keys_.begin() + row, key);
+        cache_.erase(key); // read as stored, with what the engine filled in, when shown
         insertPos_ = -1;
-        rereadRow(locator);
         buffer_.clear();
         modified_ = false;
         setState(State::Browse);
@@ -230,29 +211,27 @@ void Table::Post() {
         emit currentChanged(current_);
         return;
     }
-    const std::int64_t locator = locatorAt(current_);
+    const std::size_t index = keyIndex(current_);
+    const std::int64_t key = keys_.at(index);
     if (!columns.isEmpty()) {
         QStringList sets;
         for (const QString& column : columns)
             sets << column + QStringLiteral(" = ?");
-        values << QVariant::fromValue<qlonglong>(locator);
-        // The row's locator comes back: changing a key column may change it.
-        QSqlQuery q =
-            runStatement(connection_,
-                         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %3")
-                             .arg(table, sets.join(QStringLiteral(", ")), engine::rowLocator()),
-                         {}, values);
-        if (!q.next())
+        values << QVariant::fromValue<qlonglong>(key);
+        // The key comes back: changing the key column changes it.
+        const QList<QVariantList> changed =
+            runWrite(connection_,
+                     QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %3")
+                         .arg(table, sets.join(QStringLiteral(", ")), keyName()),
+                     {}, values);
+        if (changed.isEmpty())
             throw Error(QStringLiteral("Değişiklik kaydedilemedi: bu kayıt başka bir kullanıcı "
                                        "tarafından silinmiş (%1). Tabloyu yenileyin.")
                             .arg(table_));
-        const std::int64_t now = q.value(0).toLongLong();
-        q.finish();
-        if (now != locator) {
-            cache_.erase(locator);
-            locators_.at(static_cast<std::size_t>(current_)) = now;
-        }
-        rereadRow(now);
+        const std::int64_t now = changed.first().value(0).toLongLong();
+        cache_.erase(key);
+        cache_.erase(now);
+        keys_.at(index) = now;
     }
     buffer_.clear();
     modified_ = false;
@@ -286,15 +265,17 @@ void Table::Delete() {
     }
     if (state_ == State::Edit)
         Cancel();
-    if (locators_.empty())
+    if (keys_.empty())
         throw Error(QStringLiteral("Silinecek kayıt yok: %1 tablosu boş.").arg(table_));
-    const std::int64_t locator = locatorAt(current_);
-    runStatement(connection_,
-                 QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                     .arg(engine::quoteName(table_), engine::rowLocator()),
-                 {}, {QVariant::fromValue<qlonglong>(locator)});
-    locators_.erase(locators_.begin() + current_);
-    cache_.erase(locator);
+    const std::size_t index = keyIndex(current_);
+    const std::int64_t key = keys_.at(index);
+    // A row another copy deleted already is simply gone: nothing else is touched.
+    runWrite(
+        connection_,
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(engine::quoteName(table_), keyName()), {},
+        {QVariant::fromValue<qlonglong>(key)});
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
+    cache_.erase(key);
     const int row = current_;
     emit dataChanged();
     current_ = -1;

@@ -1,18 +1,13 @@
 #pragma once
 
 #include "platform/db/dataset.h"
-#include "platform/db/engine.h"
-
-#include <cstdint>
-#include <memory>
-#include <unordered_map>
 
 namespace db {
 
-// A whole table with one current row, as it was when opened or last refreshed.
-// Opening reads only which rows exist; their values are read a block at a time when
-// first needed, from a snapshot of the file taken at that same moment, so a row shows
-// what it held then until Refresh. Rows this table writes show what it wrote.
+// A whole table with one current row, in the order of its key. Opening reads which
+// rows exist (their keys); a row's values are read when first needed and then shown
+// as they were read until Refresh. Rows this table writes show what it wrote. Every
+// write finds its row by the row's key, as it was when read.
 class Table : public DataSet {
     Q_OBJECT
 public:
@@ -23,7 +18,6 @@ public:
     void Refresh();
 
     int rowCountForView() override;
-    bool hasRow(int row) override { return row >= 0 && row < rowCountForView(); }
     bool CanModify() const override { return true; }
     void Insert() override;
     void Edit() override;
@@ -31,26 +25,21 @@ public:
     void Delete() override;
     void Cancel() override;
 
-    // Rows whose values are held in memory (for measurements).
-    std::size_t cachedRows() const { return cache_.size(); }
-
 protected:
     QVariant storedValue(int row, int column) override;
     void clearRows() override;
     QString displayName() const override { return table_; }
+    std::unordered_map<std::int64_t, Row> readRows(const std::vector<std::int64_t>& keys) override;
 
 private:
-    using Row = std::vector<QVariant>;
-    std::int64_t locatorAt(int row) const;
-    const Row& rowAt(int row);
-    void fetchBlock(int row);
-    void rereadRow(std::int64_t locator);
+    void readKeys();
+    // Position in keys_ of a shown row (a new row in entry moves the later ones).
+    std::size_t keyIndex(int row) const;
     QVariant bindable(int column, const QVariant& value) const;
+    QString keyName() const;
 
     QString table_;
-    std::unique_ptr<engine::Snapshot> snapshot_;
-    std::vector<std::int64_t> locators_; // positions -> rows of the table
-    std::unordered_map<std::int64_t, Row> cache_;
+    int keyColumn_ = -1;
     int insertPos_ = -1;
 };
 

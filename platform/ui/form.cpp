@@ -238,6 +238,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, con
 QLineEdit* edit(QWidget* parent, const QString& name, const QRect& rect, const QString& text,
                 const Look& look) {
     auto* w = new QLineEdit(text, parent);
+    w->setMaxLength(kEditMaxLength);
     place(w, name, rect);
     if (look.password)
         w->setEchoMode(QLineEdit::Password);

@@ -153,6 +153,10 @@ Label* label(QWidget* parent, const QString& name, const QRect& rect, const QStr
 // Never a default button: Enter in an edit clicks nothing.
 QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, const QString& caption,
                     const Look& look = {});
+// Takes at most kEditMaxLength characters, typed or pasted: far more than any title,
+// name or number, and short enough that no statement built around it (a pattern
+// match counts its bytes) can fail for its length.
+constexpr int kEditMaxLength = 1000;
 QLineEdit* edit(QWidget* parent, const QString& name, const QRect& rect, const QString& text = {},
                 const Look& look = {});
 Panel* panel(QWidget* parent, const QString& name, const QRect& rect, const QString& caption = {},
