@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
+#include "tools/secenekler.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,9 +26,7 @@ const QString kDosya = QStringLiteral("db.mdb");
 const QString kVarOlanMesaj =
     QStringLiteral("Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n");
 
-void yaz(const QString& metin) {
-    std::cerr << metin.toStdString() << std::flush;
-}
+using secenekler::yaz;
 
 bool satirOku(std::string& satir) {
     if (!std::getline(std::cin, satir))
@@ -55,45 +54,28 @@ bool gizliOku(const QString& soru, std::string& satir) {
     return ok;
 }
 
-void kullanim() {
-    yaz(QStringLiteral(
-        "Kullanım: kutuphane-kur [--kullanici AD] [--parola-stdin] [--ornek]\n"
-        "Bulunulan klasörde yeni bir db.mdb kurar ve ilk yöneticiyi ekler.\n"
-        "  --kullanici AD   yöneticinin kullanıcı adı (verilmezse sorulur)\n"
-        "  --parola-stdin   parolayı standart girdiden tek satır olarak okur\n"
-        "  --ornek          örnek bir kütüphane (kitaplar, üyeler, personel, ödünçler) ekler\n"));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString nick;
-    bool parolaStdin = false;
-    bool ornekVeri = false;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--kullanici")) {
-            if (i + 1 >= args.size()) {
-                yaz(QStringLiteral("--kullanici bir kullanıcı adı ister.\n"));
-                return kHata;
-            }
-            nick = args.at(++i);
-        } else if (a == QLatin1String("--parola-stdin")) {
-            parolaStdin = true;
-        } else if (a == QLatin1String("--ornek")) {
-            ornekVeri = true;
-        } else if (a == QLatin1String("--yardim") || a == QLatin1String("-h") ||
-                   a == QLatin1String("--help")) {
-            kullanim();
-            return 0;
-        } else {
-            yaz(QStringLiteral("Bilinmeyen seçenek: %1\n").arg(a));
-            kullanim();
-            return kHata;
-        }
-    }
+    secenekler::Ayristirici secenek(
+        QStringLiteral("kutuphane-kur"),
+        QStringLiteral("Bulunulan klasörde yeni bir db.mdb kurar ve ilk yöneticiyi ekler.\n"));
+    secenek.secenekEkle(QCommandLineOption(
+        QStringLiteral("kullanici"),
+        QStringLiteral("yöneticinin kullanıcı adı (verilmezse sorulur)"), QStringLiteral("AD")));
+    secenek.secenekEkle(
+        QCommandLineOption(QStringLiteral("parola-stdin"),
+                           QStringLiteral("parolayı standart girdiden tek satır olarak okur")));
+    secenek.secenekEkle(QCommandLineOption(
+        QStringLiteral("ornek"),
+        QStringLiteral("örnek bir kütüphane (kitaplar, üyeler, personel, ödünçler) ekler")));
+    if (const auto cikis = secenek.ayristir(app.arguments()))
+        return *cikis;
+    const bool nickVerildi = secenek.verildi(QStringLiteral("kullanici"));
+    QString nick = secenek.deger(QStringLiteral("kullanici"));
+    const bool parolaStdin = secenek.verildi(QStringLiteral("parola-stdin"));
+    const bool ornekVeri = secenek.verildi(QStringLiteral("ornek"));
 
     if (QFileInfo::exists(kDosya)) {
         yaz(kVarOlanMesaj);
@@ -101,7 +83,7 @@ int main(int argc, char** argv) {
     }
 
     std::string satir;
-    if (nick.isNull()) {
+    if (!nickVerildi) {
         yaz(QStringLiteral("Yöneticinin kullanıcı adı: "));
         if (!satirOku(satir)) {
             yaz(QStringLiteral("\nKullanıcı adı okunamadı.\n"));
