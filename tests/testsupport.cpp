@@ -36,6 +36,16 @@ QVariant TestDb::scalar(const QString& sql, const QVariantList& values) const {
     return q.next() ? q.value(0) : QVariant();
 }
 
+int TestDb::count(const QString& table) const {
+    return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+}
+
+void TestDb::addCategories(const QList<int>& numbers) const {
+    for (int n : numbers)
+        exec(QStringLiteral("INSERT INTO kategori (no, ad) VALUES (?, ?)"),
+             {n, QStringLiteral("Kategori %1").arg(n)});
+}
+
 OtherProcess::OtherProcess(const QString& path) {
     process_.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
     if (!process_.waitForStarted())

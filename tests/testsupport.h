@@ -18,6 +18,10 @@ public:
     // running copy would.
     void exec(const QString& sql, const QVariantList& values = {}) const;
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+    // Rows of a table, counted in the file.
+    int count(const QString& table) const;
+    // Categories with these numbers, named "Kategori N".
+    void addCategories(const QList<int>& numbers) const;
 
 private:
     QTemporaryDir dir_;

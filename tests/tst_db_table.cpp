@@ -17,15 +17,6 @@ class TableTest : public QObject {
     std::unique_ptr<TestDb> tdb;
     std::unique_ptr<db::Connection> conn;
 
-    int count(const QString& table) {
-        return tdb->scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
-    }
-    void addCategories(const QList<int>& numbers) {
-        for (int n : numbers)
-            tdb->exec(QStringLiteral("INSERT INTO kategori (no, ad) VALUES (?, ?)"),
-                      {n, QStringLiteral("Kategori %1").arg(n)});
-    }
-
 private slots:
     void init() {
         tdb = std::make_unique<TestDb>();
@@ -89,10 +80,10 @@ private slots:
         QCOMPARE(t.RecordCount(), 1); // the new row is shown while in entry
         t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Çalıkuşu"));
         t.FieldByName(QStringLiteral("kategori")).SetAsString(QStringLiteral("3"));
-        QCOMPARE(count("kitap"), 0);
+        QCOMPARE(tdb->count("kitap"), 0);
         t.Post();
         QCOMPARE(t.state(), db::State::Browse);
-        QCOMPARE(count("kitap"), 1);
+        QCOMPARE(tdb->count("kitap"), 1);
         const int no = t.FieldByName(QStringLiteral("no")).AsInteger();
         QVERIFY(no > 0);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kitap WHERE no = ?"), {no}).toString(),
@@ -108,7 +99,7 @@ private slots:
     }
 
     void editAndDeleteReachFileAtOnce() {
-        addCategories({1, 2, 3});
+        tdb->addCategories({1, 2, 3});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         t.Next();
@@ -120,7 +111,7 @@ private slots:
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kategori WHERE no = 2")).toString(),
                  QStringLiteral("Şiir"));
         t.Delete();
-        QCOMPARE(count("kategori"), 2);
+        QCOMPARE(tdb->count("kategori"), 2);
         QCOMPARE(t.RecordCount(), 2);
         // The cursor stands on a remaining row.
         QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 3);
@@ -145,7 +136,7 @@ private slots:
         QList<int> numbers;
         for (int i = 1; i <= rows; ++i)
             numbers << i;
-        addCategories(numbers);
+        tdb->addCategories(numbers);
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         t.MoveTo(start);
@@ -156,11 +147,11 @@ private slots:
             t.Next();
         }
         QVERIFY(t.IsEmpty());
-        QCOMPARE(count("kategori"), 0);
+        QCOMPARE(tdb->count("kategori"), 0);
     }
 
     void navigationFlags() {
-        addCategories({1, 2});
+        tdb->addCategories({1, 2});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         QVERIFY(t.Bof());
@@ -179,7 +170,7 @@ private slots:
     }
 
     void postWithoutEntryIsAnError() {
-        addCategories({1});
+        tdb->addCategories({1});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         QVERIFY_THROWS_EXCEPTION(db::Error, t.Post());
@@ -194,7 +185,7 @@ private slots:
     }
 
     void leavingRowInEntry() {
-        addCategories({1, 2});
+        tdb->addCategories({1, 2});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         // An untouched new row is dropped.
@@ -202,7 +193,7 @@ private slots:
         t.Next();
         QCOMPARE(t.state(), db::State::Browse);
         QCOMPARE(t.RecordCount(), 2);
-        QCOMPARE(count("kategori"), 2);
+        QCOMPARE(tdb->count("kategori"), 2);
         QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 2);
         // A changed row is stored.
         t.Edit();
@@ -214,11 +205,11 @@ private slots:
         t.Insert();
         t.FieldByName(QStringLiteral("no")).SetAsString(QStringLiteral("7"));
         t.MoveTo(2);
-        QCOMPARE(count("kategori"), 3);
+        QCOMPARE(tdb->count("kategori"), 3);
     }
 
     void movingToLaterRowPastUntouchedNewRow() {
-        addCategories({1, 2, 3});
+        tdb->addCategories({1, 2, 3});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         t.Insert();  // shown at position 0, the others move down one
@@ -242,11 +233,11 @@ private slots:
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kitap WHERE no = 50")).toString(),
                  QStringLiteral("Elli"));
         t.Delete();
-        QCOMPARE(count("kitap"), 1);
+        QCOMPARE(tdb->count("kitap"), 1);
     }
 
     void changingRowDeletedElsewhereIsRefused() {
-        addCategories({1, 2});
+        tdb->addCategories({1, 2});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         tdb->exec(QStringLiteral("DELETE FROM kategori WHERE no = 1"));
@@ -264,7 +255,7 @@ private slots:
     }
 
     void cancelRestores() {
-        addCategories({1});
+        tdb->addCategories({1});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         t.Edit();
@@ -283,7 +274,7 @@ private slots:
     }
 
     void staleUntilRefresh() {
-        addCategories({1, 2});
+        tdb->addCategories({1, 2});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         t.Next();
@@ -371,13 +362,13 @@ private slots:
     }
     void rowsAreFoundByKey() {
         QFETCH(bool, deleting);
-        addCategories({1, 2, 3});
+        tdb->addCategories({1, 2, 3});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         t.Last();
         QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 3);
         tdb->exec(QStringLiteral("DELETE FROM kategori WHERE no = 3"));
-        addCategories({40});
+        tdb->addCategories({40});
         if (deleting) {
             t.Delete();
         } else {
@@ -387,7 +378,7 @@ private slots:
         }
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT ad FROM kategori WHERE no = 40")).toString(),
                  QStringLiteral("Kategori 40"));
-        QCOMPARE(count(QStringLiteral("kategori")), 3);
+        QCOMPARE(tdb->count(QStringLiteral("kategori")), 3);
     }
 
     // A block of rows that fails to read is an error, not empty rows: the next look
@@ -477,11 +468,11 @@ private slots:
         // The row stays in entry with what was typed, and nothing reached the file.
         QCOMPARE(t.state(), db::State::Insert);
         QCOMPARE(t.FieldByName(QStringLiteral("kategori")).AsString(), typed);
-        QCOMPARE(count("kitap"), 0);
+        QCOMPARE(tdb->count("kitap"), 0);
     }
 
     void duplicateCategoryNumberRefused() {
-        addCategories({7});
+        tdb->addCategories({7});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         t.Insert();
@@ -495,7 +486,7 @@ private slots:
         QCOMPARE(t.state(), db::State::Insert);
         t.FieldByName(QStringLiteral("no")).SetAsString(QStringLiteral("8"));
         t.Post();
-        QCOMPARE(count("kategori"), 2);
+        QCOMPARE(tdb->count("kategori"), 2);
     }
 
     void missingTableNamed() {
@@ -526,7 +517,7 @@ private slots:
     }
 
     void signalsForBoundControls() {
-        addCategories({1, 2});
+        tdb->addCategories({1, 2});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         db::DataSource source(&t);
         QSignalSpy data(&source, &db::DataSource::dataChanged);

@@ -63,16 +63,8 @@ class WriteTest : public QObject {
     std::unique_ptr<TestDb> tdb;
     std::unique_ptr<db::Connection> conn;
 
-    void addCategories(const QList<int>& numbers) {
-        for (int n : numbers)
-            tdb->exec(QStringLiteral("INSERT INTO kategori (no, ad) VALUES (?, ?)"),
-                      {n, QStringLiteral("Kategori %1").arg(n)});
-    }
     QString nameInFile(int no) const {
         return tdb->scalar(QStringLiteral("SELECT ad FROM kategori WHERE no = ?"), {no}).toString();
-    }
-    int count(const QString& table) const {
-        return tdb->scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     }
     // A file made as the engine's own shell makes it from the schema: in the old
     // journal mode.
@@ -107,7 +99,7 @@ private slots:
     }
     void refusedCommitIsAnError() {
         QFETCH(QString, write);
-        addCategories({1, 2});
+        tdb->addCategories({1, 2});
         db::Table t(conn.get(), QStringLiteral("kategori"));
         t.Open();
         db::Query update(conn.get());
@@ -136,7 +128,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(db::Error, attempt());
         }
         QCOMPARE(t.state(), entry);
-        QCOMPARE(count(QStringLiteral("kategori")), 2);
+        QCOMPARE(tdb->count(QStringLiteral("kategori")), 2);
         QCOMPARE(nameInFile(1), QStringLiteral("Kategori 1"));
         QCOMPARE(t.RecordCount(), write == QLatin1String("insert") ? 3 : 2);
         if (entry != db::State::Browse)
@@ -148,7 +140,7 @@ private slots:
         else if (write == QLatin1String("edit"))
             QCOMPARE(nameInFile(1), QStringLiteral("Şiir"));
         else if (write == QLatin1String("delete"))
-            QCOMPARE(count(QStringLiteral("kategori")), 1);
+            QCOMPARE(tdb->count(QStringLiteral("kategori")), 1);
         else
             QCOMPARE(nameInFile(1), QStringLiteral("güncel"));
     }
@@ -170,13 +162,13 @@ private slots:
         }
         QCOMPARE(t.state(), db::State::Insert);
         QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString().size(), 100000);
-        QCOMPARE(count(QStringLiteral("kitap")), 0);
+        QCOMPARE(tdb->count(QStringLiteral("kitap")), 0);
     }
 
     // Another program holding the write lock: the save waits for it, then fails with a
     // message that says so and keeps what was typed; after the lock it goes through.
     void lockHeldElsewhereIsAnError() {
-        addCategories({1});
+        tdb->addCategories({1});
         conn->Close();
         conn->setBusyTimeout(300);
         conn->Open(tdb->path());
@@ -332,7 +324,7 @@ private slots:
         t.Insert();
         t.FieldByName(QStringLiteral("iade_tarih")).SetAsString(QStringLiteral("0"));
         t.Post();
-        QCOMPARE(t.RecordCount(), count(QStringLiteral("islem")));
+        QCOMPARE(t.RecordCount(), tdb->count(QStringLiteral("islem")));
     }
 };
 
