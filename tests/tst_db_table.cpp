@@ -516,6 +516,52 @@ private slots:
         QCOMPARE(t.valueAt(2500, 3).toInt(), 2501);
     }
 
+    // The step before posting runs for every Post of a row in entry: it may change
+    // fields, put one back as stored, or stop the Post with the row still in entry.
+    void stepBeforePost() {
+        tdb->exec(QStringLiteral("INSERT INTO personel (nick, sifre, adres) VALUES "
+                                 "('ali', 'eski', 'Ankara')"));
+        db::Table t(conn.get(), QStringLiteral("personel"));
+        t.Open();
+        const int sifre = t.FieldIndex(QStringLiteral("sifre"));
+        int calls = 0;
+        t.BeforePost = [&](db::DataSet& ds) {
+            ++calls;
+            db::Field f = ds.FieldByName(QStringLiteral("sifre"));
+            if (f.AsString() == QLatin1String("dur"))
+                throw db::Error(QStringLiteral("durduruldu"));
+            if (ds.FieldModified(sifre) && f.AsString().isEmpty())
+                ds.RevertField(sifre);
+            else if (ds.FieldModified(sifre))
+                f.SetAsString(QStringLiteral("özet:") + f.AsString());
+        };
+        auto stored = [&] {
+            return tdb->scalar(QStringLiteral("SELECT sifre || '|' || adres FROM personel"))
+                .toString();
+        };
+        // Typed empty: stays as stored, the rest saves.
+        t.Edit();
+        t.FieldByName(QStringLiteral("sifre")).SetAsString(QString());
+        t.FieldByName(QStringLiteral("adres")).SetAsString(QStringLiteral("İzmir"));
+        QVERIFY(t.FieldModified(sifre));
+        t.Post();
+        QCOMPARE(stored(), QStringLiteral("eski|İzmir"));
+        // Typed: replaced by what the step makes of it.
+        t.Edit();
+        t.FieldByName(QStringLiteral("sifre")).SetAsString(QStringLiteral("yeni"));
+        t.Post();
+        QCOMPARE(stored(), QStringLiteral("özet:yeni|İzmir"));
+        // Stopped: nothing stored, still in entry.
+        t.Edit();
+        t.FieldByName(QStringLiteral("sifre")).SetAsString(QStringLiteral("dur"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.Post());
+        QCOMPARE(t.state(), db::State::Edit);
+        QCOMPARE(stored(), QStringLiteral("özet:yeni|İzmir"));
+        t.Cancel();
+        QVERIFY(!t.FieldModified(sifre));
+        QCOMPARE(calls, 3);
+    }
+
     void signalsForBoundControls() {
         tdb->addCategories({1, 2});
         db::Table t(conn.get(), QStringLiteral("kategori"));

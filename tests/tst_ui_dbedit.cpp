@@ -39,6 +39,7 @@ private slots:
     void typingEditsFieldUntilStoredOrCancelled();
     void typingIntoEmptyTableStartsNewRow();
     void passwordEditMasksEveryCharacter();
+    void writeOnlyEditNeverShowsStoredValue();
     void hiddenEditsSetByCodeAreStored();
     void editOnReadOnlyDataSet();
     void lookupShowsNamesAndChoosingSetsKey();
@@ -137,6 +138,36 @@ void TestUiDbEdit::passwordEditMasksEveryCharacter() {
     QCOMPARE(shown.size(), secret.size());
     for (const QChar ch : shown)
         QVERIFY2(ch == shown.at(0) && !secret.contains(ch), qPrintable(shown));
+}
+
+// A write-only edit shows what is typed in this entry and nothing of the stored
+// value: not when browsing, not when the row is opened for change, not after saving.
+void TestUiDbEdit::writeOnlyEditNeverShowsStoredValue() {
+    Library lib;
+    lib.file.exec("INSERT INTO personel (nick, sifre) VALUES ('ali', 'saklı özet')");
+    db::Table t(&lib.connection, "personel");
+    db::DataSource source(&t);
+    t.Open();
+    QWidget window;
+    ui::DBEdit* sifre =
+        ui::dbEdit(&window, "DBEdit13", {10, 10, 120, 21}, &source, "sifre", {.password = true});
+    sifre->setWriteOnly(true);
+    QCOMPARE(sifre->text(), QString());
+    t.Edit();
+    QCOMPARE(sifre->text(), QString());
+    uitest::type(sifre, QStringLiteral("yeni"));
+    QCOMPARE(sifre->text(), QStringLiteral("yeni"));
+    QCOMPARE(t.FieldByName("sifre").AsString(), QStringLiteral("yeni"));
+    t.Cancel();
+    QCOMPARE(sifre->text(), QString());
+    t.Insert();
+    QCOMPARE(sifre->text(), QString());
+    t.Cancel();
+    t.Edit();
+    uitest::type(sifre, QStringLiteral("x"));
+    t.Post();
+    QCOMPARE(sifre->text(), QString());
+    QCOMPARE(boxes_.errors(), 0);
 }
 
 // The windows fill fields nobody sees through hidden edits, then store the row.

@@ -302,6 +302,23 @@ void DataSet::setCurrentValue(int column, const QVariant& value) {
     emit rowChanged(current_);
 }
 
+bool DataSet::FieldModified(int column) const {
+    return (state_ == State::Insert || state_ == State::Edit) && column >= 0 &&
+           static_cast<std::size_t>(column) < changed_.size() &&
+           changed_[static_cast<std::size_t>(column)];
+}
+
+void DataSet::RevertField(int column) {
+    if (!FieldModified(column))
+        return;
+    const auto c = static_cast<std::size_t>(column);
+    buffer_[c] = state_ == State::Insert ? QVariant() : storedValue(current_, column);
+    changed_[c] = false;
+    modified_ = std::find(changed_.begin(), changed_.end(), true) != changed_.end();
+    emit fieldChanged(column);
+    emit rowChanged(current_);
+}
+
 void DataSet::Insert() {
     readOnly();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -100,6 +101,15 @@ public:
     virtual void Cancel();
     // Puts a row in entry back to browsing: posts a changed row, drops an untouched one.
     void CheckBrowseMode();
+
+    // Whether a field of the row in entry has been set since the entry began.
+    bool FieldModified(int column) const;
+    // Gives a field of the row in entry back the value it had when the entry began, as
+    // if it had never been set: a save leaves it as stored.
+    void RevertField(int column);
+    // Runs at the start of every Post of a row in entry, whoever posts it: may change
+    // fields of the row, or throw to stop the Post with the row still in entry.
+    std::function<void(DataSet&)> BeforePost;
 
 signals:
     void dataChanged();       // the set of rows or all values changed

@@ -172,6 +172,8 @@ void Table::Post() {
         throw Error(QStringLiteral("Kaydedilecek bir kayıt yok: %1 tablosunda eklenen ya da "
                                    "düzenlenen bir kayıt bulunmuyor.")
                         .arg(table_));
+    if (BeforePost)
+        BeforePost(*this);
     QStringList columns;
     QVariantList values;
     for (int c = 0; c < FieldCount(); ++c) {

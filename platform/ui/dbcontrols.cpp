@@ -489,6 +489,11 @@ void DBEdit::setPassword(bool on) {
     setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
 }
 
+void DBEdit::setWriteOnly(bool on) {
+    writeOnly_ = on;
+    refresh();
+}
+
 void DBEdit::refresh() {
     if (writing_)
         return;
@@ -497,7 +502,7 @@ void DBEdit::refresh() {
     if (ds) {
         setReadOnly(!ds->CanModify());
         const int field = ds->FieldIndex(field_);
-        if (field >= 0 && ds->RecNo() >= 0)
+        if (field >= 0 && ds->RecNo() >= 0 && (!writeOnly_ || ds->FieldModified(field)))
             App::instance().guard([&] { shown = cellText(ds->valueAt(ds->RecNo(), field)); });
     } else {
         setReadOnly(false);

@@ -143,6 +143,9 @@ public:
     db::DataSource* dataSource() const { return source_; }
     QString dataField() const { return field_; }
     void setPassword(bool on);
+    // Shows only what has been typed into the field during the current entry, never
+    // the stored value (for a stored secret that must not be shown, even masked).
+    void setWriteOnly(bool on);
 
     QString Text() const { return text(); }
     // Shows `text` and writes it to the field (Edit when browsing), as typing does.
@@ -157,6 +160,7 @@ private:
     QPointer<db::DataSource> source_;
     QString field_;
     bool writing_ = false;
+    bool writeOnly_ = false;
     QList<QMetaObject::Connection> links_;
 };
 
