@@ -5,6 +5,7 @@
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
 #include "forms/Unit5.h"
+#include "forms/Unit6.h"
 #include "platform/ui/application.h"
 
 #include <QtGlobal>
@@ -27,6 +28,7 @@ void olustur() {
         Form3 = new TForm3;
         Form4 = new TForm4;
         Form5 = new TForm5;
+        Form6 = new TForm6;
         Form11 = new TForm11;
     } catch (...) {
         yokEt();
@@ -40,6 +42,7 @@ void yokEt() {
         p = nullptr;
     };
     sil(Form11);
+    sil(Form6);
     sil(Form5);
     sil(Form4);
     sil(Form3);

@@ -1,6 +1,7 @@
 #include "forms/Unit3.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
+#include "forms/Unit6.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -85,7 +86,9 @@ void TForm3::Button5Click() {}
 void TForm3::Button4Click() {}
 void TForm3::Button2Click() {}
 void TForm3::Button3Click() {}
-void TForm3::Button1Click() {}
+void TForm3::Button1Click() {
+    Form6->Show();
+}
 
 void TForm3::Button7Click() {
     Panel1->setVisible(true);
@@ -95,6 +98,7 @@ void TForm3::Button7Click() {
 // Closes the work windows, then the sign-in window (which ends the program once this
 // handler returns), then the panel itself.
 void TForm3::Button6Click() {
+    Form6->Close();
     Form1->Close();
     Close();
 }

@@ -1,5 +1,6 @@
 #include "forms/Unit4.h"
 #include "forms/Unit1.h"
+#include "forms/Unit6.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -32,6 +33,7 @@ void TForm4::Button4Click() {}
 void TForm4::Button2Click() {}
 
 void TForm4::Button6Click() {
+    Form6->Close();
     Form1->Close();
     Close();
 }

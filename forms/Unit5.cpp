@@ -1,5 +1,6 @@
 #include "forms/Unit5.h"
 #include "forms/Unit1.h"
+#include "forms/Unit6.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -29,6 +30,7 @@ void TForm5::Button5Click() {}
 void TForm5::Button4Click() {}
 
 void TForm5::Button6Click() {
+    Form6->Close();
     Form1->Close();
     Close();
 }

@@ -1,0 +1,96 @@
+#include "forms/Unit6.h"
+#include "data/Unit2.h"
+#include "platform/ui/application.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+TForm6* Form6 = nullptr;
+
+TForm6::TForm6(QWidget* parent) : kayit::Pencere(bag->kategoritb, parent) {
+    setup({.name = QStringLiteral("Form6"),
+           .caption = QStringLiteral("Form6"),
+           .clientWidth = 826,
+           .clientHeight = 621,
+           .left = 250,
+           .top = 113,
+           .frame = false,
+           .color = ui::color::black});
+
+    DBGrid1 = ui::dbGrid(this, QStringLiteral("DBGrid1"), {0, 136, 193, 457}, bag->kategori,
+                         {.font = {.bold = true}, .background = ui::rgb(0xDAE3BB)});
+    DBGrid1->setTitleColor(ui::rgb(0xC2DC92));
+    DBGrid1->setTitleFont(ui::qfont({.points = 10, .bold = true}));
+
+    GroupBox1 =
+        ui::groupBox(this, QStringLiteral("GroupBox1"), {0, 0, 193, 121}, {}, kayit::kCubuk);
+    Button2 =
+        ui::button(GroupBox1, QStringLiteral("Button2"), {8, 16, 81, 25}, QStringLiteral("EKLE"));
+    Button3 = ui::button(GroupBox1, QStringLiteral("Button3"), {104, 16, 81, 25},
+                         QStringLiteral("DÜZENLE"));
+    Button4 =
+        ui::button(GroupBox1, QStringLiteral("Button4"), {8, 48, 81, 25}, QStringLiteral("SİL"));
+    Button5 = ui::button(GroupBox1, QStringLiteral("Button5"), {104, 48, 81, 25},
+                         QStringLiteral("TÜMÜNÜ SİL"));
+    Button6 =
+        ui::button(GroupBox1, QStringLiteral("Button6"), {8, 80, 81, 25}, QStringLiteral("KAYDET"));
+    Button7 = ui::button(GroupBox1, QStringLiteral("Button7"), {104, 80, 83, 25},
+                         QStringLiteral("FORMU KAPAT"));
+    ui::setTabOrder({Button2, Button3, Button4, Button5, Button6, Button7});
+
+    DBNavigator1 =
+        ui::dbNavigator(this, QStringLiteral("DBNavigator1"), {0, 600, 190, 18}, bag->kategori);
+
+    Panel1 = ui::panel(this, QStringLiteral("Panel1"), {0, 0, 193, 121}, {}, kayit::kPanel);
+    Label3 = ui::label(Panel1, QStringLiteral("Label3"), {56, 8, 86, 13},
+                       QStringLiteral("KATEGORİNİN"), kayit::kEtiket);
+    Label1 = ui::label(Panel1, QStringLiteral("Label1"), {16, 24, 22, 13}, QStringLiteral("ADI"),
+                       kayit::kEtiket);
+    DBEdit1 = ui::dbEdit(Panel1, QStringLiteral("DBEdit1"), {8, 40, 177, 21}, bag->kategori,
+                         QStringLiteral("ad"), kayit::kAlan);
+    Label2 = ui::label(Panel1, QStringLiteral("Label2"), {16, 64, 66, 13},
+                       QStringLiteral("NUMARASI"), kayit::kEtiket);
+    DBEdit2 = ui::dbEdit(Panel1, QStringLiteral("DBEdit2"), {8, 80, 81, 21}, bag->kategori,
+                         QStringLiteral("no"), kayit::kAlan);
+    Button1 =
+        ui::button(Panel1, QStringLiteral("Button1"), {104, 80, 81, 25}, QStringLiteral("EKLE"));
+    ui::setTabOrder({DBEdit1, DBEdit2, Button1});
+    panelleriBagla(GroupBox1, {Panel1});
+
+    ui::onClick(Button2, this, [this] { Button2Click(); });
+    ui::onClick(Button3, this, [this] { Button3Click(); });
+    ui::onClick(Button4, this, [this] { Button4Click(); });
+    ui::onClick(Button5, this, [this] { Button5Click(); });
+    ui::onClick(Button6, this, [this] { Button6Click(); });
+    ui::onClick(Button7, this, [this] { Button7Click(); });
+    ui::onClick(Button1, this, [this] { Button1Click(); });
+}
+
+void TForm6::Button2Click() {
+    ekle(Panel1);
+}
+
+void TForm6::Button3Click() {
+    degistir(Panel1);
+}
+
+void TForm6::Button4Click() {
+    sil();
+}
+
+void TForm6::Button5Click() {
+    tumunuSil();
+}
+
+void TForm6::Button6Click() {
+    kaydet();
+}
+
+void TForm6::Button7Click() {
+    Close();
+}
+
+// Serves add and change alike: writes the record in entry, whichever it is.
+void TForm6::Button1Click() {
+    panelKaydet(Panel1);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The register window: a grid over one table of the data module, a navigator, a bar
+// of six commands and entry panels that lie exactly over the bar while a record is
+// being added or changed. Each register holds its own controls and handlers; the
+// commands they share live here.
+
+#include "platform/db/table.h"
+#include "platform/ui/form.h"
+
+#include <QList>
+
+class QGroupBox;
+
+namespace kayit {
+
+class Pencere : public ui::Form {
+    Q_OBJECT
+public:
+    // `tablo`: the table of the data module the register keeps.
+    explicit Pencere(db::Table* tablo, QWidget* parent = nullptr);
+
+protected:
+    // Add and change: the panel shows, the table starts a new record or opens the
+    // current one.
+    void ekle(ui::Panel* panel);
+    void degistir(ui::Panel* panel);
+    // Delete: the current record at once, without a question.
+    void sil();
+    // Delete all, after a question: the records one by one, each written at once.
+    void tumunuSil();
+    // The bar's save: Post, nothing else (for changes typed into the grid).
+    void kaydet();
+    // A panel's save, after the window's own steps: Post, then the panel hides.
+    void panelKaydet(ui::Panel* panel);
+
+    // While any of `paneller` is visible, no button of `cubuk` can be reached, by
+    // mouse or keyboard.
+    void panelleriBagla(QGroupBox* cubuk, const QList<ui::Panel*>& paneller);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool bosMu();
+    void cubuguGuncelle();
+
+    db::Table* tablo_;
+    QGroupBox* cubuk_ = nullptr;
+    QList<ui::Panel*> paneller_;
+};
+
+// The look the registers share.
+inline const ui::Look kEtiket{.font = {.bold = true}, .autoSize = true};
+inline const ui::Look kAlan{.font = {.bold = true, .color = ui::color::olive},
+                            .background = ui::color::silver};
+inline const ui::Look kCubuk{.background = ui::color::olive};
+inline const ui::Look kPanel{.background = ui::color::olive, .visible = false};
+
+} // namespace kayit
