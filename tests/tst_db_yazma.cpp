@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "testsupport.h"
 
 #include <QSqlDriver>
@@ -143,6 +144,96 @@ private slots:
             QCOMPARE(tdb->count(QStringLiteral("kategori")), 1);
         else
             QCOMPARE(nameInFile(1), QStringLiteral("güncel"));
+    }
+
+    // Writes inside a transaction are all or nothing. Not committed, or refused at
+    // the commit, the file keeps what it held and every dataset that wrote in it is
+    // back as before: the rows in entry again with what was typed, a deleted row back.
+    void transactionAllOrNothing_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("committed") << "commit";
+        QTest::newRow("left without commit") << "none";
+        QTest::newRow("commit refused") << "refused";
+    }
+    void transactionAllOrNothing() {
+        QFETCH(QString, end);
+        tdb->addCategories({1, 2});
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        db::Table k(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        k.Open();
+        try {
+            db::WriteTransaction tx(conn.get());
+            QCOMPARE(conn->transaction(), &tx);
+            t.Insert();
+            t.FieldByName(QStringLiteral("no")).SetAsInteger(3);
+            t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Üç"));
+            t.Post();
+            k.Insert();
+            k.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Kuyucaklı Yusuf"));
+            k.Post();
+            t.First();
+            t.Edit();
+            t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Bir"));
+            t.Post();
+            t.Next();
+            t.Delete();
+            if (end == QLatin1String("commit")) {
+                tx.Commit();
+            } else if (end == QLatin1String("refused")) {
+                RefusedCommits refused(*conn);
+                tx.Commit();
+            }
+        } catch (const db::Error&) {
+            QCOMPARE(end, QStringLiteral("refused"));
+        }
+        QVERIFY(!conn->transaction());
+        if (end == QLatin1String("commit")) {
+            // The new row came first: it was changed, the next one deleted.
+            QCOMPARE(tdb->count(QStringLiteral("kategori")), 2);
+            QCOMPARE(nameInFile(3), QStringLiteral("Bir"));
+            QCOMPARE(nameInFile(1), QString());
+            QCOMPARE(tdb->count(QStringLiteral("kitap")), 1);
+            QCOMPARE(t.state(), db::State::Browse);
+            return;
+        }
+        QCOMPARE(tdb->count(QStringLiteral("kategori")), 2);
+        QCOMPARE(nameInFile(1), QStringLiteral("Kategori 1"));
+        QCOMPARE(nameInFile(2), QStringLiteral("Kategori 2"));
+        QCOMPARE(tdb->count(QStringLiteral("kitap")), 0);
+        // The first write of each table is back in entry; the others are undone.
+        QCOMPARE(k.state(), db::State::Insert);
+        QCOMPARE(k.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Kuyucaklı Yusuf"));
+        QCOMPARE(t.state(), db::State::Insert);
+        QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Üç"));
+        QCOMPARE(t.RecordCount(), 3);
+        t.Post();
+        QCOMPARE(nameInFile(3), QStringLiteral("Üç"));
+        t.Refresh();
+        QCOMPARE(t.RecordCount(), 3);
+    }
+
+    // Another program writing: the transaction waits for it, then fails as any write
+    // does, and leaves nothing begun.
+    void transactionWaitsForOtherWriter() {
+        conn->Close();
+        conn->setBusyTimeout(300);
+        conn->Open(tdb->path());
+        OtherProcess other(tdb->path());
+        other.run(QStringLiteral("BEGIN IMMEDIATE;"));
+        try {
+            db::WriteTransaction tx(conn.get());
+            QFAIL("a transaction began while another program was writing");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("başka bir kullanıcı")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!conn->transaction());
+        other.run(QStringLiteral("COMMIT;"));
+        db::WriteTransaction tx(conn.get());
+        db::runWrite(conn.get(), QStringLiteral("INSERT INTO kategori (no, ad) VALUES (5, 'Beş')"));
+        tx.Commit();
+        QCOMPARE(nameInFile(5), QStringLiteral("Beş"));
     }
 
     // A full disk: the save fails with a message that says so, nothing reaches the

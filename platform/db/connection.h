@@ -5,6 +5,8 @@
 
 namespace db {
 
+class WriteTransaction;
+
 // One open database file. Datasets and queries run their statements on it.
 class Connection {
 public:
@@ -25,7 +27,12 @@ public:
 
     QSqlDatabase database() const;
 
+    // The write transaction running on this connection, or nullptr.
+    WriteTransaction* transaction() const { return transaction_; }
+
 private:
+    friend class WriteTransaction;
+    WriteTransaction* transaction_ = nullptr;
     QString name_;
     QString path_;
     int busyMs_ = 5000;

@@ -31,6 +31,12 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
                                                       const QVariantList& positional, int column,
                                                       int limit);
 
+// A write transaction that holds the write lock from its start; its commit (an Error
+// when it fails, the transaction then still open) and its rollback (never fails).
+void beginWrite(QSqlDatabase& database);
+void commitWrite(QSqlDatabase& database);
+void rollbackWrite(QSqlDatabase& database);
+
 // Called when a read has ended. Another copy's commit made during the read could not
 // be copied back into the file then (the read still needed the file as it was); the
 // reader, now done, copies it, so that the file alone never stays behind.

@@ -151,6 +151,24 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
     return out;
 }
 
+void beginWrite(QSqlDatabase& database) {
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw Error(describe(q.lastError()));
+}
+
+void commitWrite(QSqlDatabase& database) {
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        throw Error(describe(q.lastError()));
+}
+
+void rollbackWrite(QSqlDatabase& database) {
+    sqlite3* raw = nativeHandle(database);
+    if (raw && !sqlite3_get_autocommit(raw))
+        QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+}
+
 void afterRead(QSqlDatabase& database) {
     sqlite3* raw = nativeHandle(database);
     // Inside a transaction of this connection the log is not ours to copy yet. With

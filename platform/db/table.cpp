@@ -3,7 +3,9 @@
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
+#include <QPointer>
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <algorithm>
@@ -202,6 +204,7 @@ void Table::Post() {
             throw Error(QStringLiteral("Yeni kayıt %1 tablosuna eklenemedi.").arg(table_));
         const std::int64_t key = made.first().value(0).toLongLong();
         const int row = insertPos_;
+        rememberEntry(key, -1);
         keys_.insert(keys_.begin() + row, key);
         cache_.erase(key); // read as stored, with what the engine filled in, when shown
         insertPos_ = -1;
@@ -231,6 +234,7 @@ void Table::Post() {
                                        "tarafından silinmiş (%1). Tabloyu yenileyin.")
                             .arg(table_));
         const std::int64_t now = changed.first().value(0).toLongLong();
+        rememberEntry(key, now);
         cache_.erase(key);
         cache_.erase(now);
         keys_.at(index) = now;
@@ -239,6 +243,45 @@ void Table::Post() {
     modified_ = false;
     setState(State::Browse);
     emit rowChanged(current_);
+}
+
+// Inside a write transaction: should it not commit, the row goes back into entry as
+// it was before this Post, with what was typed. `now` is the key after a change (-1
+// after adding).
+void Table::rememberEntry(std::int64_t key, std::int64_t now) {
+    WriteTransaction* tx = connection_->transaction();
+    if (!tx)
+        return;
+    QPointer<Table> self(this);
+    tx->onRollback([self, key, now, state = state_, row = current_, insertPos = insertPos_,
+                    buffer = buffer_, changed = changed_] {
+        if (!self)
+            return;
+        Table& t = *self;
+        // Whatever it shows now, the row it posted goes back to entry.
+        if (t.state_ == State::Insert || t.state_ == State::Edit)
+            t.Cancel();
+        if (state == State::Insert) {
+            const auto it = std::find(t.keys_.begin(), t.keys_.end(), key);
+            if (it != t.keys_.end())
+                t.keys_.erase(it);
+            t.cache_.erase(key);
+            t.insertPos_ = std::min<int>(insertPos, static_cast<int>(t.keys_.size()));
+        } else {
+            const auto it = std::find(t.keys_.begin(), t.keys_.end(), now);
+            if (it != t.keys_.end())
+                *it = key;
+            t.cache_.erase(key);
+            t.cache_.erase(now);
+        }
+        t.buffer_ = buffer;
+        t.changed_ = changed;
+        t.modified_ = true;
+        t.setState(state);
+        emit t.dataChanged();
+        t.current_ = -1;
+        t.setCurrent(state == State::Insert ? t.insertPos_ : row);
+    });
 }
 
 void Table::Cancel() {
@@ -276,6 +319,18 @@ void Table::Delete() {
         connection_,
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(engine::quoteName(table_), keyName()), {},
         {QVariant::fromValue<qlonglong>(key)});
+    if (WriteTransaction* tx = connection_->transaction()) {
+        QPointer<Table> self(this);
+        tx->onRollback([self, index, key, row = current_] {
+            if (!self)
+                return;
+            self->keys_.insert(self->keys_.begin() + static_cast<std::ptrdiff_t>(index), key);
+            self->cache_.erase(key);
+            emit self->dataChanged();
+            self->current_ = -1;
+            self->setCurrent(row);
+        });
+    }
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
     cache_.erase(key);
     const int row = current_;

@@ -37,6 +37,7 @@ private:
     std::size_t keyIndex(int row) const;
     QVariant bindable(int column, const QVariant& value) const;
     QString keyName() const;
+    void rememberEntry(std::int64_t key, std::int64_t now);
 
     QString table_;
     int keyColumn_ = -1;
