@@ -1,5 +1,7 @@
 // Makes a new db.mdb in the current directory: the tables, the three roles and the
-// first administrator; with --ornek also a sample library.
+// first administrator; with --ornek also a sample library. With --yonetici-ekle it adds
+// an administrator to the db.mdb already there instead, for when the staff register
+// has lost every one of them and nobody can sign in to make another.
 #include "data/ornek.h"
 #include "data/parola.h"
 #include "data/sema.h"
@@ -12,8 +14,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -24,7 +28,8 @@ constexpr int kHata = 1;
 constexpr int kVarOlan = 2;
 const QString kDosya = QStringLiteral("db.mdb");
 const QString kVarOlanMesaj =
-    QStringLiteral("Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n");
+    QStringLiteral("Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n"
+                   "Var olan veritabanına yönetici eklemek için: kutuphane-kur --yonetici-ekle\n");
 
 using secenekler::yaz;
 
@@ -54,13 +59,120 @@ bool gizliOku(const QString& soru, std::string& satir) {
     return ok;
 }
 
+// The user name from --kullanici or asked for; nothing when it cannot be had.
+std::optional<QString> kullaniciAdiOku(bool verildi, const QString& verilen) {
+    QString nick = verilen;
+    if (!verildi) {
+        std::string satir;
+        yaz(QStringLiteral("Yöneticinin kullanıcı adı: "));
+        if (!satirOku(satir)) {
+            yaz(QStringLiteral("\nKullanıcı adı okunamadı.\n"));
+            return std::nullopt;
+        }
+        nick = QString::fromStdString(satir);
+    }
+    if (nick.isEmpty()) {
+        yaz(QStringLiteral("Kullanıcı adı boş olamaz.\n"));
+        return std::nullopt;
+    }
+    return nick;
+}
+
+// The password as one line of standard input, or typed twice without being shown.
+// `sonuc` says what was not done when the two do not match.
+std::optional<QString> parolaOku(bool stdinden, const QString& sonuc) {
+    std::string satir;
+    if (stdinden) {
+        if (!satirOku(satir)) {
+            yaz(QStringLiteral("Parola standart girdiden okunamadı.\n"));
+            return std::nullopt;
+        }
+    } else {
+        std::string ikinci;
+        if (!gizliOku(QStringLiteral("Parola: "), satir) ||
+            !gizliOku(QStringLiteral("Parola (yeniden): "), ikinci)) {
+            yaz(QStringLiteral("Parola okunamadı.\n"));
+            return std::nullopt;
+        }
+        if (satir != ikinci) {
+            yaz(QStringLiteral("Girilen iki parola aynı değil; %1.\n").arg(sonuc));
+            return std::nullopt;
+        }
+    }
+    const QString metin = QString::fromStdString(satir);
+    if (metin.isEmpty()) {
+        yaz(QStringLiteral("Parola boş olamaz.\n"));
+        return std::nullopt;
+    }
+    return metin;
+}
+
+QString alinmisMesaj(const QString& nick) {
+    return QStringLiteral("\"%1\" kullanıcı adı zaten bir personelde kayıtlı; yönetici "
+                          "eklenmedi. Başka bir kullanıcı adı seçin.\n")
+        .arg(nick);
+}
+
+// Adds an administrator to the existing db.mdb; every refusal leaves the file as it was.
+int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin) {
+    if (!QFileInfo::exists(kDosya)) {
+        yaz(QStringLiteral("Bu klasörde db.mdb yok; yönetici eklenecek veritabanı bulunamadı. "
+                           "Yeni bir veritabanı için kutuphane-kur'u --yonetici-ekle olmadan "
+                           "çalıştırın.\n"));
+        return kHata;
+    }
+    const auto nick = kullaniciAdiOku(nickVerildi, verilenNick);
+    if (!nick)
+        return kHata;
+    try {
+        db::Connection baglanti;
+        baglanti.Open(kDosya);
+        // Said before the password is asked for; the insert below checks again, in
+        // case the name was taken meanwhile. The equality is the sign-in's own.
+        {
+            QSqlQuery sorgu = db::runStatement(
+                &baglanti, QStringLiteral("SELECT count(*) FROM personel WHERE nick = ?"), {},
+                {*nick});
+            if (db::nextRow(sorgu) && sorgu.value(0).toInt() > 0) {
+                yaz(alinmisMesaj(*nick));
+                return kHata;
+            }
+        }
+        const auto parolaMetni = parolaOku(parolaStdin, QStringLiteral("yönetici eklenmedi"));
+        if (!parolaMetni)
+            return kHata;
+        int eklenen = 0;
+        db::runWrite(&baglanti,
+                     QStringLiteral("INSERT INTO personel (ad_soyad, gorev, nick, sifre, "
+                                    "giris_tarih) SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM personel WHERE nick = ?)"),
+                     {},
+                     {QStringLiteral("Yönetici"), 1, *nick, parola::ozetle(*parolaMetni),
+                      tarih::bugun(), *nick},
+                     &eklenen);
+        if (eklenen != 1) {
+            yaz(alinmisMesaj(*nick));
+            return kHata;
+        }
+    } catch (const db::Error& e) {
+        yaz(QStringLiteral("Yönetici eklenemedi: %1\n").arg(e.message()));
+        return kHata;
+    } catch (const std::exception& e) {
+        yaz(QStringLiteral("Yönetici eklenemedi: %1\n").arg(QString::fromLocal8Bit(e.what())));
+        return kHata;
+    }
+    yaz(QStringLiteral("db.mdb dosyasına yönetici eklendi: %1\n").arg(*nick));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     secenekler::Ayristirici secenek(
         QStringLiteral("kutuphane-kur"),
-        QStringLiteral("Bulunulan klasörde yeni bir db.mdb kurar ve ilk yöneticiyi ekler.\n"));
+        QStringLiteral("Bulunulan klasörde yeni bir db.mdb kurar ve ilk yöneticiyi ekler;\n"
+                       "--yonetici-ekle ile var olan db.mdb dosyasına bir yönetici ekler.\n"));
     secenek.secenekEkle(QCommandLineOption(
         QStringLiteral("kullanici"),
         QStringLiteral("yöneticinin kullanıcı adı (verilmezse sorulur)"), QStringLiteral("AD")));
@@ -70,6 +182,9 @@ int main(int argc, char** argv) {
     secenek.secenekEkle(QCommandLineOption(
         QStringLiteral("ornek"),
         QStringLiteral("örnek bir kütüphane (kitaplar, üyeler, personel, ödünçler) ekler")));
+    secenek.secenekEkle(QCommandLineOption(
+        QStringLiteral("yonetici-ekle"),
+        QStringLiteral("yeni dosya kurmaz, var olan db.mdb dosyasına bir yönetici ekler")));
     if (const auto cikis = secenek.ayristir(app.arguments()))
         return *cikis;
     const bool nickVerildi = secenek.verildi(QStringLiteral("kullanici"));
@@ -77,49 +192,26 @@ int main(int argc, char** argv) {
     const bool parolaStdin = secenek.verildi(QStringLiteral("parola-stdin"));
     const bool ornekVeri = secenek.verildi(QStringLiteral("ornek"));
 
+    if (secenek.verildi(QStringLiteral("yonetici-ekle"))) {
+        if (ornekVeri)
+            return secenek.hata(QStringLiteral(
+                "--ornek ile --yonetici-ekle birlikte kullanılamaz: örnek kütüphane yalnızca "
+                "yeni kurulan bir veritabanına eklenir."));
+        return yoneticiEkle(nickVerildi, nick, parolaStdin);
+    }
+
     if (QFileInfo::exists(kDosya)) {
         yaz(kVarOlanMesaj);
         return kVarOlan;
     }
 
-    std::string satir;
-    if (!nickVerildi) {
-        yaz(QStringLiteral("Yöneticinin kullanıcı adı: "));
-        if (!satirOku(satir)) {
-            yaz(QStringLiteral("\nKullanıcı adı okunamadı.\n"));
-            return kHata;
-        }
-        nick = QString::fromStdString(satir);
-    }
-    if (nick.isEmpty()) {
-        yaz(QStringLiteral("Kullanıcı adı boş olamaz.\n"));
+    const auto okunanNick = kullaniciAdiOku(nickVerildi, nick);
+    if (!okunanNick)
         return kHata;
-    }
-
-    QString parolaMetni;
-    if (parolaStdin) {
-        if (!satirOku(satir)) {
-            yaz(QStringLiteral("Parola standart girdiden okunamadı.\n"));
-            return kHata;
-        }
-        parolaMetni = QString::fromStdString(satir);
-    } else {
-        std::string ikinci;
-        if (!gizliOku(QStringLiteral("Parola: "), satir) ||
-            !gizliOku(QStringLiteral("Parola (yeniden): "), ikinci)) {
-            yaz(QStringLiteral("Parola okunamadı.\n"));
-            return kHata;
-        }
-        if (satir != ikinci) {
-            yaz(QStringLiteral("Girilen iki parola aynı değil; veritabanı kurulmadı.\n"));
-            return kHata;
-        }
-        parolaMetni = QString::fromStdString(satir);
-    }
-    if (parolaMetni.isEmpty()) {
-        yaz(QStringLiteral("Parola boş olamaz.\n"));
+    nick = *okunanNick;
+    const auto parolaMetni = parolaOku(parolaStdin, QStringLiteral("veritabanı kurulmadı"));
+    if (!parolaMetni)
         return kHata;
-    }
 
     // Built under a temporary name, so a failure never leaves a half-made db.mdb.
     const QString gecici =
@@ -134,15 +226,15 @@ int main(int argc, char** argv) {
         {
             db::Connection baglanti;
             baglanti.Open(gecici);
-            db::runStatement(
-                &baglanti,
-                QStringLiteral("INSERT INTO personel (ad_soyad, gorev, nick, sifre, "
-                               "giris_tarih) VALUES (?, ?, ?, ?, ?)"),
-                {},
-                {QStringLiteral("Yönetici"), 1, nick, parola::ozetle(parolaMetni), tarih::bugun()});
+            db::runStatement(&baglanti,
+                             QStringLiteral("INSERT INTO personel (ad_soyad, gorev, nick, sifre, "
+                                            "giris_tarih) VALUES (?, ?, ?, ?, ?)"),
+                             {},
+                             {QStringLiteral("Yönetici"), 1, nick, parola::ozetle(*parolaMetni),
+                              tarih::bugun()});
             if (ornekVeri)
                 personel =
-                    ornek::ekle(baglanti, ornek::Boyut{}, parolaMetni, tarih::simdi().date());
+                    ornek::ekle(baglanti, ornek::Boyut{}, *parolaMetni, tarih::simdi().date());
         }
         // rename refuses to replace a file, so one made meanwhile is left alone.
         if (!QFile::rename(gecici, kDosya)) {
