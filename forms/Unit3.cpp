@@ -2,6 +2,7 @@
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit6.h"
+#include "forms/Unit8.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -83,7 +84,9 @@ void TForm3::FormCreate() {
 // The work windows these commands show arrive with the circulation, register and
 // report windows; until then the commands have nothing to show.
 void TForm3::Button5Click() {}
-void TForm3::Button4Click() {}
+void TForm3::Button4Click() {
+    Form8->Show();
+}
 void TForm3::Button2Click() {}
 void TForm3::Button3Click() {}
 void TForm3::Button1Click() {
@@ -99,6 +102,7 @@ void TForm3::Button7Click() {
 // handler returns), then the panel itself.
 void TForm3::Button6Click() {
     Form6->Close();
+    Form8->Close();
     Form1->Close();
     Close();
 }

@@ -1,6 +1,7 @@
 #include "forms/Unit4.h"
 #include "forms/Unit1.h"
 #include "forms/Unit6.h"
+#include "forms/Unit8.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -29,11 +30,14 @@ TForm4::TForm4(QWidget* parent) : ui::Form(parent) {
 
 // The circulation window and the registers arrive with their own changes.
 void TForm4::Button5Click() {}
-void TForm4::Button4Click() {}
+void TForm4::Button4Click() {
+    Form8->Show();
+}
 void TForm4::Button2Click() {}
 
 void TForm4::Button6Click() {
     Form6->Close();
+    Form8->Close();
     Form1->Close();
     Close();
 }

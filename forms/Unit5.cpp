@@ -1,6 +1,7 @@
 #include "forms/Unit5.h"
 #include "forms/Unit1.h"
 #include "forms/Unit6.h"
+#include "forms/Unit8.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -27,10 +28,13 @@ TForm5::TForm5(QWidget* parent) : ui::Form(parent) {
 
 // The circulation window and the member register arrive with their own changes.
 void TForm5::Button5Click() {}
-void TForm5::Button4Click() {}
+void TForm5::Button4Click() {
+    Form8->Show();
+}
 
 void TForm5::Button6Click() {
     Form6->Close();
+    Form8->Close();
     Form1->Close();
     Close();
 }
