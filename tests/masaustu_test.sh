@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program on a real (virtual) desktop: sign in by typing into the window,
-# reach the admin panel, end the program; and the fatal start-up error.
+# reach the admin panel, save a category through its register, end the program; and
+# the fatal start-up error.
 set -uo pipefail
 program=$1
 kur=$2
@@ -75,7 +76,25 @@ xdotool mousemove --window "$form1" 90 116 click 1
 form3=$(window Form3) || fail "admin panel not shown after sign-in"
 eval "$(xdotool getwindowgeometry --shell "$form3")"
 (( WIDTH >= 1300 )) || fail "admin panel not maximised (width $WIDTH)"
+# "KATEGORİ" shows the category register; a category typed into its panel is saved.
+xdotool mousemove --window "$form3" 68 124 click 1
+form6=$(window Form6) || fail "category register not shown from the admin panel"
+xdotool windowactivate --sync "$form6" 2>/dev/null
+xdotool mousemove --window "$form6" 48 28 click 1
+sleep 0.3
+xdotool mousemove --window "$form6" 96 50 click 1
+xdotool type --delay 20 'Masal'
+xdotool mousemove --window "$form6" 48 90 click 1
+xdotool type --delay 20 '77'
+xdotool mousemove --window "$form6" 144 92 click 1
+for _ in $(seq 50); do
+  [[ $(sqlite3 db.mdb "select ad from kategori where no = 77" 2>/dev/null) == Masal ]] && break
+  sleep 0.2
+done
+[[ $(sqlite3 db.mdb "select ad from kategori where no = 77") == Masal ]] ||
+  fail "the category typed into the register was not saved"
 # "OTOMASYONU KAPAT" ends the program.
+xdotool windowactivate --sync "$form3" 2>/dev/null
 xdotool mousemove --window "$form3" 68 172 click 1
 finish $app || fail "program did not end after OTOMASYONU KAPAT"
 [[ $status == 0 ]] || fail "exit status $status after OTOMASYONU KAPAT"
