@@ -6,6 +6,7 @@
 #include "forms/Unit4.h"
 #include "forms/Unit5.h"
 #include "forms/Unit6.h"
+#include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "platform/ui/application.h"
 
@@ -30,6 +31,7 @@ void olustur() {
         Form4 = new TForm4;
         Form5 = new TForm5;
         Form6 = new TForm6;
+        Form7 = new TForm7;
         Form8 = new TForm8;
         Form11 = new TForm11;
     } catch (...) {
@@ -45,6 +47,7 @@ void yokEt() {
     };
     sil(Form11);
     sil(Form8);
+    sil(Form7);
     sil(Form6);
     sil(Form5);
     sil(Form4);

@@ -2,6 +2,7 @@
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit6.h"
+#include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
@@ -87,7 +88,9 @@ void TForm3::Button5Click() {}
 void TForm3::Button4Click() {
     Form8->Show();
 }
-void TForm3::Button2Click() {}
+void TForm3::Button2Click() {
+    Form7->Show();
+}
 void TForm3::Button3Click() {}
 void TForm3::Button1Click() {
     Form6->Show();
@@ -102,6 +105,7 @@ void TForm3::Button7Click() {
 // handler returns), then the panel itself.
 void TForm3::Button6Click() {
     Form6->Close();
+    Form7->Close();
     Form8->Close();
     Form1->Close();
     Close();

@@ -1,6 +1,7 @@
 #include "forms/Unit4.h"
 #include "forms/Unit1.h"
 #include "forms/Unit6.h"
+#include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
@@ -33,10 +34,13 @@ void TForm4::Button5Click() {}
 void TForm4::Button4Click() {
     Form8->Show();
 }
-void TForm4::Button2Click() {}
+void TForm4::Button2Click() {
+    Form7->Show();
+}
 
 void TForm4::Button6Click() {
     Form6->Close();
+    Form7->Close();
     Form8->Close();
     Form1->Close();
     Close();

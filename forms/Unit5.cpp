@@ -1,6 +1,7 @@
 #include "forms/Unit5.h"
 #include "forms/Unit1.h"
 #include "forms/Unit6.h"
+#include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
@@ -34,6 +35,7 @@ void TForm5::Button4Click() {
 
 void TForm5::Button6Click() {
     Form6->Close();
+    Form7->Close();
     Form8->Close();
     Form1->Close();
     Close();

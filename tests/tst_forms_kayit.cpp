@@ -4,6 +4,7 @@
 #include "app/olustur.h"
 #include "data/Unit2.h"
 #include "forms/Unit6.h"
+#include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/kayit.h"
 #include "testsupport.h"
@@ -28,6 +29,8 @@ const QList<Register>& registers() {
     static const QList<Register> all = {
         {"Form6", "kategori", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7",
          "Panel1", "Panel1", "GroupBox1"},
+        {"Form7", "kitap", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6",
+         "Panel1", "Panel2", "GroupBox1"},
         {"Form8", "uye", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Panel1",
          "Panel2", "GroupBox1"},
     };
@@ -42,7 +45,7 @@ Register registerNamed(const QString& window) {
 }
 
 ui::Form* windowNamed(const QString& name) {
-    const QList<ui::Form*> windows = {Form6, Form8};
+    const QList<ui::Form*> windows = {Form6, Form7, Form8};
     for (ui::Form* w : windows)
         if (w && w->objectName() == name)
             return w;

@@ -1,19 +1,38 @@
-// A second running copy of the program, for tests that need another process: posts
-// loans through the program's own table dataset, one commit each, and prints the
-// number of every loan once it is in the file.
+// A second running copy of the program, for tests that need another process.
 //
 //   kutuphane-test-yazici DOSYA ADET [--bekle]
-//     ADET loans (0: without end, until killed); with --bekle it then prints "bitti"
-//     and keeps the file open until a line arrives on standard input.
+//     Posts loans through the program's own table dataset, one commit each, and prints
+//     the number of every loan once it is in the file. ADET loans (0: without end,
+//     until killed); with --bekle it then prints "bitti" and keeps the file open until
+//     a line arrives on standard input.
+//
+//   kutuphane-test-yazici --kitap DOSYA KATEGORI ADET [--bekle]
+//     Another desk at the book register: the program's own objects, headless, on
+//     DOSYA (a file named db.mdb; the program opens the one of its current folder).
+//     Saves ADET books of category KATEGORI through the register's add panel, as a
+//     user would, and prints the shelf code of each once it is in the file. With
+//     --bekle it first prints "hazir" and waits for a line on standard input, so that
+//     several desks can start saving at the same moment. Exit status 1 when a save
+//     fails (its box on standard error), 2 for wrong arguments.
+#include "app/olustur.h"
 #include "data/Unit2.h"
+#include "forms/Unit7.h"
 #include "platform/db/error.h"
+#include "platform/ui/application.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace {
+
+int oduncYaz(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3)
@@ -46,4 +65,94 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+// Clicks a button as the user does; false when it cannot be clicked or its handler
+// ended in a box (an error, here).
+bool tikla(QPushButton* dugme) {
+    const qsizetype kutular = ui::app().boxes().size();
+    if (!dugme->isEnabled())
+        return false;
+    dugme->click();
+    if (ui::app().boxes().size() == kutular)
+        return true;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(dugme->objectName()),
+                 qPrintable(ui::app().boxes().constLast().text));
+    return false;
+}
+
+// Chooses the category numbered `kategori` in the add panel's list, as a pick with the
+// mouse does.
+bool kategoriSec(ui::DBLookupComboBox* liste, int kategori) {
+    for (int i = 0; i < liste->count(); ++i) {
+        liste->setCurrentIndex(i);
+        if (liste->keyValue().toString() == QString::number(kategori)) {
+            emit liste->activated(i);
+            return liste->keyValue().toString() == QString::number(kategori);
+        }
+    }
+    std::fprintf(stderr, "%d numaralı kategori listede yok.\n", kategori);
+    return false;
+}
+
+int kitaplariKaydet(int kategori, int adet, bool bekle) {
+    Form7->Show();
+    if (bekle) {
+        std::printf("hazir\n");
+        std::fflush(stdout);
+        std::string satir;
+        std::getline(std::cin, satir);
+    }
+    for (int i = 0; i < adet; ++i) {
+        if (!tikla(Form7->Button1))
+            return 1;
+        Form7->DBEdit1->SetText(QStringLiteral("Kitap %1").arg(i + 1));
+        if (!kategoriSec(Form7->DBLookupComboBox1, kategori))
+            return 1;
+        Form7->DBEdit2->SetText(QStringLiteral("Yazar %1").arg(QCoreApplication::applicationPid()));
+        if (!tikla(Form7->Button7))
+            return 1;
+        if (Form7->Panel1->isVisibleTo(Form7) || bag->kitaptb->state() != db::State::Browse) {
+            std::fprintf(stderr, "Kitap kaydedilmedi.\n");
+            return 1;
+        }
+        std::printf("%s\n",
+                    qPrintable(bag->kitaptb->FieldByName(QStringLiteral("raf")).AsString()));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int kitapYaz(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5)
+        return 2;
+    const QFileInfo dosya(args.at(2));
+    bool kategoriSayi = false;
+    bool adetSayi = false;
+    const int kategori = args.at(3).toInt(&kategoriSayi);
+    const int adet = args.at(4).toInt(&adetSayi);
+    if (!kategoriSayi || !adetSayi || adet < 0 || dosya.fileName() != QLatin1String("db.mdb"))
+        return 2;
+    QDir::setCurrent(dosya.absolutePath());
+    int sonuc = 0;
+    try {
+        uygulama::olustur();
+        sonuc = kitaplariKaydet(kategori, adet, args.contains(QStringLiteral("--bekle")));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        sonuc = 1;
+    }
+    uygulama::yokEt();
+    return sonuc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--kitap") == 0)
+        return kitapYaz(argc, argv);
+    return oduncYaz(argc, argv);
 }
