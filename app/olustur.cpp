@@ -8,6 +8,7 @@
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
+#include "forms/Unit9.h"
 #include "platform/ui/application.h"
 
 #include <QtGlobal>
@@ -33,6 +34,7 @@ void olustur() {
         Form6 = new TForm6;
         Form7 = new TForm7;
         Form8 = new TForm8;
+        Form9 = new TForm9;
         Form11 = new TForm11;
     } catch (...) {
         yokEt();
@@ -46,6 +48,7 @@ void yokEt() {
         p = nullptr;
     };
     sil(Form11);
+    sil(Form9);
     sil(Form8);
     sil(Form7);
     sil(Form6);

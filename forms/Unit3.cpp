@@ -4,6 +4,7 @@
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
+#include "forms/Unit9.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -82,8 +83,7 @@ void TForm3::FormCreate() {
     Label8->SetCaption(QString::number(bugun.day()));
 }
 
-// The work windows these commands show arrive with the circulation, register and
-// report windows; until then the commands have nothing to show.
+// The circulation window arrives with its own change.
 void TForm3::Button5Click() {}
 void TForm3::Button4Click() {
     Form8->Show();
@@ -91,7 +91,9 @@ void TForm3::Button4Click() {
 void TForm3::Button2Click() {
     Form7->Show();
 }
-void TForm3::Button3Click() {}
+void TForm3::Button3Click() {
+    Form9->Show();
+}
 void TForm3::Button1Click() {
     Form6->Show();
 }
@@ -107,6 +109,7 @@ void TForm3::Button6Click() {
     Form6->Close();
     Form7->Close();
     Form8->Close();
+    Form9->Close();
     Form1->Close();
     Close();
 }

@@ -3,6 +3,7 @@
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
+#include "forms/Unit9.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -29,7 +30,7 @@ TForm4::TForm4(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button6, this, [this] { Button6Click(); });
 }
 
-// The circulation window and the registers arrive with their own changes.
+// The circulation window arrives with its own change.
 void TForm4::Button5Click() {}
 void TForm4::Button4Click() {
     Form8->Show();
@@ -42,6 +43,7 @@ void TForm4::Button6Click() {
     Form6->Close();
     Form7->Close();
     Form8->Close();
+    Form9->Close();
     Form1->Close();
     Close();
 }

@@ -3,6 +3,7 @@
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
+#include "forms/Unit9.h"
 #include "forms/komut.h"
 #include "platform/ui/application.h"
 
@@ -27,7 +28,7 @@ TForm5::TForm5(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button6, this, [this] { Button6Click(); });
 }
 
-// The circulation window and the member register arrive with their own changes.
+// The circulation window arrives with its own change.
 void TForm5::Button5Click() {}
 void TForm5::Button4Click() {
     Form8->Show();
@@ -37,6 +38,7 @@ void TForm5::Button6Click() {
     Form6->Close();
     Form7->Close();
     Form8->Close();
+    Form9->Close();
     Form1->Close();
     Close();
 }

@@ -6,6 +6,7 @@
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
+#include "forms/Unit9.h"
 #include "forms/kayit.h"
 #include "testsupport.h"
 #include "uitest.h"
@@ -33,6 +34,8 @@ const QList<Register>& registers() {
          "Panel1", "Panel2", "GroupBox1"},
         {"Form8", "uye", "Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Panel1",
          "Panel2", "GroupBox1"},
+        {"Form9", "personel", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7",
+         "Panel1", "Panel2", "GroupBox2"},
     };
     return all;
 }
@@ -45,7 +48,7 @@ Register registerNamed(const QString& window) {
 }
 
 ui::Form* windowNamed(const QString& name) {
-    const QList<ui::Form*> windows = {Form6, Form7, Form8};
+    const QList<ui::Form*> windows = {Form6, Form7, Form8, Form9};
     for (ui::Form* w : windows)
         if (w && w->objectName() == name)
             return w;
