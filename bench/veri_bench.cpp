@@ -1,84 +1,31 @@
 // Opening and working the six tables of a library with 100 000 books, 100 000 members
 // and 1 000 000 loans, against reading every row up front.
+#include "bench/ortak.h"
 #include "data/Unit2.h"
-#include "data/ornek.h"
-#include "data/sema.h"
 #include "platform/db/connection.h"
-#include "platform/db/error.h"
 #include "platform/db/query.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <fstream>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr ornek::Boyut kBoyut{20, 100000, 100000, 1000000};
-const QDate kBugun(2024, 5, 20);
+constexpr ornek::Boyut kBoyut = olcum::kBuyuk;
 const char* const kTablolar[] = {"kategori", "kitap", "uye", "personel", "islem", "gorev"};
 
 QString dosya() {
-    return QStringLiteral(KUTUPHANE_BENCH_DIR "/ornek-%1-%2-%3.mdb")
-        .arg(kBoyut.kitap)
-        .arg(kBoyut.uye)
-        .arg(kBoyut.islem);
+    return olcum::ornekDosyasi(kBoyut);
 }
 
 // Resident memory of this process, in MB.
 double rssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string satir;
-    while (std::getline(status, satir))
-        if (satir.rfind("VmRSS:", 0) == 0)
-            return std::stod(satir.substr(6)) / 1024.0;
-    return 0;
-}
-
-// Made in a child process, so that the memory the generator used is not counted in
-// the resident size of the measurements.
-bool ornekHazirla() {
-    if (QFile::exists(dosya()))
-        return true;
-    std::fprintf(stderr, "Örnek veritabanı yapılıyor: %s\n", qPrintable(dosya()));
-    const pid_t cocuk = fork();
-    if (cocuk < 0)
-        return false;
-    if (cocuk == 0) {
-        int argc = 1;
-        char ad[] = "ornek";
-        char* argv[] = {ad, nullptr};
-        QCoreApplication app(argc, argv);
-        const QString gecici = dosya() + QStringLiteral(".yapiliyor");
-        QFile::remove(gecici);
-        try {
-            sema::olustur(gecici);
-            QElapsedTimer sure;
-            sure.start();
-            {
-                db::Connection baglanti;
-                baglanti.Open(gecici);
-                ornek::ekle(baglanti, kBoyut, QStringLiteral("parola"), kBugun);
-            }
-            std::fprintf(stderr, "Örnek veritabanı %.1f s'de yapıldı.\n", sure.elapsed() / 1000.0);
-        } catch (const db::Error& e) {
-            std::fprintf(stderr, "Örnek veritabanı yapılamadı: %s\n", qPrintable(e.message()));
-            _exit(1);
-        }
-        _exit(QFile::rename(gecici, dosya()) ? 0 : 1);
-    }
-    int durum = 0;
-    waitpid(cocuk, &durum, 0);
-    return WIFEXITED(durum) && WEXITSTATUS(durum) == 0;
+    return olcum::bellekMb("VmRSS");
 }
 
 void TbagAcma(benchmark::State& state) {
@@ -225,7 +172,7 @@ BENCHMARK(IslemPost)
 BENCHMARK(KitapArama)->ArgName("metin")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!ornekHazirla()) {
+    if (!olcum::ornekHazirla(kBoyut)) {
         std::fprintf(stderr, "Örnek veritabanı hazırlanamadı.\n");
         return 1;
     }

@@ -1,0 +1,79 @@
+#include "bench/ortak.h"
+#include "data/sema.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace olcum {
+
+QString ornekDosyasi(const ornek::Boyut& boyut) {
+    return QStringLiteral(KUTUPHANE_BENCH_DIR "/ornek-%1-%2-%3.mdb")
+        .arg(boyut.kitap)
+        .arg(boyut.uye)
+        .arg(boyut.islem);
+}
+
+bool ornekHazirla(const ornek::Boyut& boyut) {
+    const QString dosya = ornekDosyasi(boyut);
+    if (QFile::exists(dosya))
+        return true;
+    std::fprintf(stderr, "Örnek veritabanı yapılıyor: %s\n", qPrintable(dosya));
+    std::fflush(stderr);
+    const pid_t cocuk = fork();
+    if (cocuk < 0)
+        return false;
+    if (cocuk == 0) {
+        int argc = 1;
+        char ad[] = "ornek";
+        char* argv[] = {ad, nullptr};
+        QCoreApplication app(argc, argv);
+        const QString gecici = dosya + QStringLiteral(".yapiliyor");
+        QFile::remove(gecici);
+        try {
+            sema::olustur(gecici);
+            QElapsedTimer sure;
+            sure.start();
+            {
+                db::Connection baglanti;
+                baglanti.Open(gecici);
+                ornek::ekle(baglanti, boyut, QStringLiteral("parola"), QDate(2024, 5, 20));
+            }
+            std::fprintf(stderr, "Örnek veritabanı %.1f s'de yapıldı.\n", sure.elapsed() / 1000.0);
+        } catch (const db::Error& e) {
+            std::fprintf(stderr, "Örnek veritabanı yapılamadı: %s\n", qPrintable(e.message()));
+            _exit(1);
+        }
+        _exit(QFile::rename(gecici, dosya) ? 0 : 1);
+    }
+    int durum = 0;
+    waitpid(cocuk, &durum, 0);
+    return WIFEXITED(durum) && WEXITSTATUS(durum) == 0;
+}
+
+double bellekMb(const char* alan) {
+    const std::string onek = std::string(alan) + ':';
+    std::ifstream status("/proc/self/status");
+    std::string satir;
+    while (std::getline(status, satir))
+        if (satir.rfind(onek, 0) == 0)
+            return std::stod(satir.substr(onek.size())) / 1024.0;
+    return 0;
+}
+
+std::int64_t simdiNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace olcum

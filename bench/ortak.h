@@ -1,0 +1,31 @@
+#pragma once
+
+// What the measurement programs share: the kept sample libraries, and readings of a
+// process's own memory and of a clock that all processes of the machine agree on.
+
+#include "data/ornek.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace olcum {
+
+// The library the figures are taken on, and a small one to compare start-up with.
+inline constexpr ornek::Boyut kBuyuk{20, 100000, 100000, 1000000};
+inline constexpr ornek::Boyut kKucuk{20, 1000, 1000, 1000};
+
+// Where a sample of this size is kept (build-release/bench); made once, reused.
+QString ornekDosyasi(const ornek::Boyut& boyut);
+
+// Makes the sample when it is missing, in a child process so that the generator's
+// memory stays out of later readings. Call it before any Qt application object
+// exists: the child makes its own.
+bool ornekHazirla(const ornek::Boyut& boyut);
+
+// A line of /proc/self/status ("VmRSS", "VmHWM"), in MB; 0 when not there.
+double bellekMb(const char* alan);
+
+// CLOCK_MONOTONIC in nanoseconds: one time line for every process of the machine.
+std::int64_t simdiNs();
+
+} // namespace olcum
