@@ -383,6 +383,29 @@ private slots:
         QCOMPARE(writer.exitCode(), 0);
     }
 
+    // What this copy writes reaches db.mdb itself once the program is idle again (back
+    // in its event loop), not with every write of a busy loop.
+    void writesReachFileWhenIdle() {
+        db::Table t(conn.get(), QStringLiteral("kategori"));
+        t.Open();
+        auto inFileAlone = [&] {
+            QTemporaryDir dir;
+            const QString copy = dir.filePath(QStringLiteral("db.mdb"));
+            QFile::copy(tdb->path(), copy);
+            db::Connection c;
+            c.Open(copy);
+            return scalarOf(c, QStringLiteral("SELECT count(*) FROM kategori")).toInt();
+        };
+        for (int no = 1; no <= 3; ++no) {
+            t.Insert();
+            t.FieldByName(QStringLiteral("no")).SetAsInteger(no);
+            t.Post();
+        }
+        QCOMPARE(inFileAlone(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(inFileAlone(), 3);
+    }
+
     // A copy killed in the middle of its work: every loan it reported saved is in the
     // file, the file is sound, and this copy goes on working with it.
     void killedWriterLosesNothingSaved() {

@@ -54,6 +54,9 @@ int oduncYaz(int argc, char** argv) {
             std::printf("%d\n", t->FieldByName(QStringLiteral("no")).AsInteger());
             std::fflush(stdout);
         }
+        // Idle, as the program is between two handlers: what it wrote goes back into
+        // the file.
+        QCoreApplication::processEvents();
         if (bekle) {
             std::printf("bitti\n");
             std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QTimer>
 
 namespace db {
 
@@ -15,7 +16,7 @@ QString nextConnectionName() {
 }
 } // namespace
 
-Connection::Connection() : name_(nextConnectionName()) {}
+Connection::Connection() : name_(nextConnectionName()), idle_(std::make_unique<QObject>()) {}
 
 Connection::~Connection() {
     Close();
@@ -55,6 +56,19 @@ void Connection::Close() {
         database.close();
     }
     QSqlDatabase::removeDatabase(name_);
+}
+
+void Connection::wrote() {
+    if (copyPending_)
+        return;
+    copyPending_ = true;
+    QTimer::singleShot(0, idle_.get(), [this] {
+        copyPending_ = false;
+        if (transaction_ || !Connected())
+            return;
+        QSqlDatabase database = QSqlDatabase::database(name_, false);
+        engine::copyLogBack(database);
+    });
 }
 
 bool Connection::Connected() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 namespace db {
 
@@ -30,12 +32,19 @@ public:
     // The write transaction running on this connection, or nullptr.
     WriteTransaction* transaction() const { return transaction_; }
 
+    // Called after each committed write: once the program is idle again (back in its
+    // event loop) the log is copied back into the file, so that the file alone holds
+    // what was written. Work in a loop pays for this once, not per write.
+    void wrote();
+
 private:
     friend class WriteTransaction;
     WriteTransaction* transaction_ = nullptr;
     QString name_;
     QString path_;
     int busyMs_ = 5000;
+    std::unique_ptr<QObject> idle_; // context of the copy-back when idle
+    bool copyPending_ = false;
 };
 
 } // namespace db

@@ -29,7 +29,7 @@ void prepareOpened(QSqlDatabase& database, const QString& path);
 std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
                                                       const QMap<QString, QVariant>& named,
                                                       const QVariantList& positional, int column,
-                                                      int limit);
+                                                      int limit, std::size_t expected = 0);
 
 // A write transaction that holds the write lock from its start; its commit (an Error
 // when it fails, the transaction then still open) and its rollback (never fails).
@@ -37,10 +37,11 @@ void beginWrite(QSqlDatabase& database);
 void commitWrite(QSqlDatabase& database);
 void rollbackWrite(QSqlDatabase& database);
 
-// Called when a read has ended. Another copy's commit made during the read could not
-// be copied back into the file then (the read still needed the file as it was); the
-// reader, now done, copies it, so that the file alone never stays behind.
-void afterRead(QSqlDatabase& database);
+// Copies what the write-ahead log holds back into the file, as far as no read of
+// another program still needs the file as it was; never waits. Called when a read has
+// ended (another copy's commit made during the read could not be copied then) and
+// when this program has written and is idle again.
+void copyLogBack(QSqlDatabase& database);
 
 // The position of a result column that is the whole primary key of the table it comes
 // from (so that it tells the result's rows apart), or -1 when there is none.

@@ -105,17 +105,17 @@ void prepareOpened(QSqlDatabase& database, const QString& path) {
                     .arg(QFileInfo(path).fileName(),
                          reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
     }
-    // Copy every commit back into the file at once, so that the file alone is never
-    // behind (a backup by copying it stays whole) and the log stays short; a log grown
-    // past this size is cut back.
-    q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1"));
+    // The engine copies the log back into the file whenever it has grown by a thousand
+    // pages; the connection copies the rest once the program is idle again (see
+    // Connection), so the file alone is never far behind. A log grown past this size
+    // is cut back once copied.
     q.exec(QStringLiteral("PRAGMA journal_size_limit = 67108864"));
 }
 
 std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
                                                       const QMap<QString, QVariant>& named,
                                                       const QVariantList& positional, int column,
-                                                      int limit) {
+                                                      int limit, std::size_t expected) {
     sqlite3* raw = nativeHandle(database);
     if (!raw)
         return std::nullopt;
@@ -135,14 +135,19 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
         if (bindNative(stmt, i + 1, positional.at(i)) != SQLITE_OK)
             failNative(raw, stmt);
     std::vector<std::int64_t> out;
+    // Growing the vector step by step over a million keys costs more than reading them.
+    out.reserve(std::min<std::size_t>(expected, std::size_t{1} << 22));
     int rc = SQLITE_DONE;
     while ((limit <= 0 || static_cast<int>(out.size()) < limit) &&
            (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (sqlite3_column_type(stmt, column) != SQLITE_INTEGER) {
+        const std::int64_t value = sqlite3_column_int64(stmt, column);
+        // A cell that is not a whole number reads as 0 (text of digits aside, which no
+        // key of ours holds): only then is its type worth a look.
+        if (value == 0 && sqlite3_column_type(stmt, column) != SQLITE_INTEGER) {
             sqlite3_finalize(stmt);
             return std::nullopt;
         }
-        out.push_back(sqlite3_column_int64(stmt, column));
+        out.push_back(value);
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         failNative(raw, stmt);
@@ -169,7 +174,7 @@ void rollbackWrite(QSqlDatabase& database) {
         QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
 }
 
-void afterRead(QSqlDatabase& database) {
+void copyLogBack(QSqlDatabase& database) {
     sqlite3* raw = nativeHandle(database);
     // Inside a transaction of this connection the log is not ours to copy yet. With
     // nothing left to copy this costs a look at the log's header.

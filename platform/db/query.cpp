@@ -75,7 +75,7 @@ void Query::Open() {
                 const std::int64_t key = row.at(static_cast<std::size_t>(keyColumn_)).toLongLong();
                 cache_[key] = std::move(row);
             }
-            engine::afterRead(database);
+            engine::copyLogBack(database);
             afterOpen();
             return;
         }
@@ -91,7 +91,7 @@ void Query::Open() {
     }
     q.finish();
     QSqlDatabase database = connection_->database();
-    engine::afterRead(database);
+    engine::copyLogBack(database);
     keepWhole(std::move(rows));
     afterOpen();
 }

@@ -67,6 +67,8 @@ QList<QVariantList> runWrite(Connection* connection, const QString& sql,
     }
     if (affected)
         *affected = q.isSelect() ? static_cast<int>(rows.size()) : q.numRowsAffected();
+    if (!connection->transaction())
+        connection->wrote();
     return rows;
 }
 

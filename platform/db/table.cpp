@@ -40,17 +40,26 @@ QString Table::keyName() const {
 
 void Table::readKeys() {
     QSqlDatabase database = connection_->database();
+    // The largest key bounds the row count and costs one step down the tree.
+    std::size_t expected = 0;
+    {
+        QSqlQuery q = runStatement(
+            connection_,
+            QStringLiteral("SELECT max(%1) FROM %2").arg(keyName(), engine::quoteName(table_)));
+        if (nextRow(q))
+            expected = static_cast<std::size_t>(std::max<qlonglong>(q.value(0).toLongLong(), 0));
+    }
     auto keys = engine::columnValues(
         database,
         QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(keyName(), engine::quoteName(table_)),
-        {}, {}, 0, 0);
+        {}, {}, 0, 0, expected);
     if (!keys)
         throw Error(QStringLiteral("%1 tablosunda anahtarı boş ya da tam sayı olmayan bir satır "
                                    "var.")
                         .arg(table_));
     keys_ = std::move(*keys);
     cache_.clear();
-    engine::afterRead(database);
+    engine::copyLogBack(database);
 }
 
 void Table::clearRows() {

@@ -38,6 +38,7 @@ void WriteTransaction::Commit() {
     open_ = false;
     connection_->transaction_ = nullptr;
     undo_.clear();
+    connection_->wrote();
 }
 
 void WriteTransaction::rollback() {
