@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include <stdexcept>
 
 TestDb::TestDb(bool chdir) {
@@ -75,4 +77,30 @@ QString OtherProcess::run(const QString& sql) {
     }
     errors_ = QString::fromUtf8(process_.readAllStandardError());
     return QString::fromUtf8(out.left(out.indexOf(mark))).trimmed();
+}
+
+namespace {
+sqlite3* nativeHandle(const db::Connection& connection) {
+    const QVariant handle = connection.database().driver()->handle();
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+} // namespace
+
+RefusedCommits::RefusedCommits(const db::Connection& connection) : raw_(nativeHandle(connection)) {
+    sqlite3_commit_hook(
+        static_cast<sqlite3*>(raw_), [](void*) { return 1; }, nullptr);
+}
+
+RefusedCommits::~RefusedCommits() {
+    sqlite3_commit_hook(static_cast<sqlite3*>(raw_), nullptr, nullptr);
+}
+
+LockHeldElsewhere::LockHeldElsewhere(const QString& path, const db::Connection& waiting)
+    : other_(path) {
+    sqlite3_busy_timeout(nativeHandle(waiting), 200);
+    other_.run(QStringLiteral("BEGIN IMMEDIATE;"));
+}
+
+LockHeldElsewhere::~LockHeldElsewhere() {
+    other_.run(QStringLiteral("COMMIT;"));
 }

@@ -44,3 +44,31 @@ private:
     QProcess process_;
     QString errors_;
 };
+
+namespace db {
+class Connection;
+}
+
+// Turns every commit of `connection` into a rollback while it lives, as a full disk or
+// a failed write of the log would.
+class RefusedCommits {
+public:
+    explicit RefusedCommits(const db::Connection& connection);
+    ~RefusedCommits();
+    RefusedCommits(const RefusedCommits&) = delete;
+    RefusedCommits& operator=(const RefusedCommits&) = delete;
+
+private:
+    void* raw_;
+};
+
+// Another program holding the write lock of the file at `path` while it lives. The
+// waiting connection is given a short busy wait, so a test does not sit out the full one.
+class LockHeldElsewhere {
+public:
+    LockHeldElsewhere(const QString& path, const db::Connection& waiting);
+    ~LockHeldElsewhere();
+
+private:
+    OtherProcess other_;
+};

@@ -11,30 +11,9 @@
 #include "platform/db/transaction.h"
 #include "testsupport.h"
 
-#include <QSqlDriver>
 #include <QtTest>
-#include <sqlite3.h>
 
 namespace {
-
-sqlite3* nativeHandle(const db::Connection& connection) {
-    const QVariant handle = connection.database().driver()->handle();
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-// Turns every commit of the connection into a rollback, as a full disk or a failed
-// write of the log would.
-class RefusedCommits {
-public:
-    explicit RefusedCommits(const db::Connection& connection) : raw_(nativeHandle(connection)) {
-        sqlite3_commit_hook(
-            raw_, [](void*) { return 1; }, nullptr);
-    }
-    ~RefusedCommits() { sqlite3_commit_hook(raw_, nullptr, nullptr); }
-
-private:
-    sqlite3* raw_;
-};
 
 QString scalarOf(db::Connection& connection, const QString& sql) {
     QSqlQuery q = db::runStatement(&connection, sql);

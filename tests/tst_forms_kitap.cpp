@@ -13,47 +13,9 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QtTest>
-#include <sqlite3.h>
 
 namespace {
-
-sqlite3* nativeHandle() {
-    const QVariant handle = bag->baglanti->database().driver()->handle();
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-// Turns every commit of the program's connection into a rollback, as a full disk or a
-// failed write of the log would.
-class RefusedCommits {
-public:
-    RefusedCommits() : raw_(nativeHandle()) {
-        sqlite3_commit_hook(
-            raw_, [](void*) { return 1; }, nullptr);
-    }
-    ~RefusedCommits() { sqlite3_commit_hook(raw_, nullptr, nullptr); }
-    RefusedCommits(const RefusedCommits&) = delete;
-    RefusedCommits& operator=(const RefusedCommits&) = delete;
-
-private:
-    sqlite3* raw_;
-};
-
-// Another desk holding the file's write lock. The program's connection is opened again
-// with a short wait first, so that the test does not sit out the full one.
-class LockHeldElsewhere {
-public:
-    explicit LockHeldElsewhere(const QString& path) : other_(path) {
-        bag->baglanti->setBusyTimeout(300);
-        bag->baglanti->Open(bag->baglanti->path());
-        other_.run(QStringLiteral("BEGIN IMMEDIATE;"));
-    }
-    ~LockHeldElsewhere() { other_.run(QStringLiteral("COMMIT;")); }
-
-private:
-    OtherProcess other_;
-};
 
 // The database itself refuses every new book (or every change of one) until dropped.
 class RefusedByDatabase {
@@ -621,9 +583,9 @@ private slots:
             std::unique_ptr<RefusedCommits> refusedCommits;
             std::unique_ptr<RefusedByDatabase> refusedRows;
             if (failure == Failure::Locked)
-                lock = std::make_unique<LockHeldElsewhere>(tdb->path());
+                lock = std::make_unique<LockHeldElsewhere>(tdb->path(), *bag->baglanti);
             else if (failure == Failure::CommitRefused)
-                refusedCommits = std::make_unique<RefusedCommits>();
+                refusedCommits = std::make_unique<RefusedCommits>(*bag->baglanti);
             else
                 refusedRows = std::make_unique<RefusedByDatabase>(
                     *tdb, adding ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"));

@@ -11,47 +11,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QtTest>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
-
-sqlite3* nativeHandle() {
-    const QVariant handle = bag->baglanti->database().driver()->handle();
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-// Turns every commit of the program's connection into a rollback, as a full disk or a
-// failed write of the log would.
-class RefusedCommits {
-public:
-    RefusedCommits() : raw_(nativeHandle()) {
-        sqlite3_commit_hook(
-            raw_, [](void*) { return 1; }, nullptr);
-    }
-    ~RefusedCommits() { sqlite3_commit_hook(raw_, nullptr, nullptr); }
-    RefusedCommits(const RefusedCommits&) = delete;
-    RefusedCommits& operator=(const RefusedCommits&) = delete;
-
-private:
-    sqlite3* raw_;
-};
-
-// Another desk holding the file's write lock. The program waits only briefly for it,
-// so that the test does not sit out the full wait.
-class LockHeldElsewhere {
-public:
-    explicit LockHeldElsewhere(const QString& path) : other_(path) {
-        sqlite3_busy_timeout(nativeHandle(), 200);
-        other_.run(QStringLiteral("BEGIN IMMEDIATE;"));
-    }
-    ~LockHeldElsewhere() { other_.run(QStringLiteral("COMMIT;")); }
-
-private:
-    OtherProcess other_;
-};
 
 struct Member {
     QString name, identity, phone, address;
@@ -389,9 +352,9 @@ private slots:
             std::unique_ptr<LockHeldElsewhere> lock;
             std::unique_ptr<RefusedCommits> refused;
             if (locked)
-                lock = std::make_unique<LockHeldElsewhere>(tdb->path());
+                lock = std::make_unique<LockHeldElsewhere>(tdb->path(), *bag->baglanti);
             else
-                refused = std::make_unique<RefusedCommits>();
+                refused = std::make_unique<RefusedCommits>(*bag->baglanti);
             QVERIFY(uitest::click(Form8, save));
             QCOMPARE(boxes->count(), 1);
             QCOMPARE(boxes->errors(), 1);
