@@ -1,6 +1,7 @@
 #include "forms/kayit.h"
 #include "platform/ui/application.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGroupBox>
 #include <QProgressDialog>
@@ -49,10 +50,17 @@ void Pencere::tumunuSil() {
     ilerleme.setWindowTitle(QStringLiteral("TÜMÜNÜ SİL"));
     ilerleme.setWindowModality(Qt::WindowModal);
     ilerleme.setMinimumDuration(500);
+    // Painting after every row would cost more than the deletions: a few times a
+    // second is enough to show progress and keep the window alive.
+    QElapsedTimer son;
+    son.start();
     for (int i = 0; i < n; ++i) {
         tablo_->Delete();
         tablo_->Next();
-        ilerleme.setValue(i + 1);
+        if (son.elapsed() >= 100 || i + 1 == n) {
+            ilerleme.setValue(i + 1);
+            son.restart();
+        }
     }
 }
 
