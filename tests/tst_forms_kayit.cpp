@@ -3,6 +3,9 @@
 // panel, a panel left in entry and found so again; and the category register.
 #include "app/olustur.h"
 #include "data/Unit2.h"
+#include "forms/Unit3.h"
+#include "forms/Unit4.h"
+#include "forms/Unit5.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
@@ -321,6 +324,62 @@ private slots:
         uitest::type(Form6->DBEdit2, QStringLiteral("8"));
         QVERIFY(uitest::click(Form6, QStringLiteral("Button1")));
         QCOMPARE(tdb->count(QStringLiteral("kategori")), 2);
+    }
+
+    // Each menu shows the registers of its role, and its "OTOMASYONU KAPAT" closes
+    // every register left open.
+    void menusShowRegisters_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("admin KATEGORİ") << "Form3"
+                                        << "Button1"
+                                        << "Form6";
+        QTest::newRow("admin KİTAP") << "Form3"
+                                     << "Button2"
+                                     << "Form7";
+        QTest::newRow("admin ÜYE") << "Form3"
+                                   << "Button4"
+                                   << "Form8";
+        QTest::newRow("admin PERSONEL") << "Form3"
+                                        << "Button3"
+                                        << "Form9";
+        QTest::newRow("authorised KİTAP") << "Form4"
+                                          << "Button2"
+                                          << "Form7";
+        QTest::newRow("authorised ÜYE") << "Form4"
+                                        << "Button4"
+                                        << "Form8";
+        QTest::newRow("staff ÜYE") << "Form5"
+                                   << "Button4"
+                                   << "Form8";
+    }
+    void menusShowRegisters() {
+        QFETCH(QString, menu);
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        ui::Form* m = menu == QLatin1String("Form3")   ? static_cast<ui::Form*>(Form3)
+                      : menu == QLatin1String("Form4") ? static_cast<ui::Form*>(Form4)
+                                                       : static_cast<ui::Form*>(Form5);
+        ui::Form* w = windowNamed(window);
+        m->Show();
+        QVERIFY(!w->isVisible());
+        QVERIFY(uitest::click(m, button));
+        QVERIFY(w->isVisible());
+        QVERIFY(uitest::click(m, QStringLiteral("Button6")));
+        QVERIFY(!w->isVisible());
+        QVERIFY(!m->isVisible());
+    }
+
+    // What each role's menu offers: the staff menu no book register, only the admin
+    // panel the staff and category registers.
+    void menusOfferRegistersByRole() {
+        QVERIFY(uitest::find<QPushButton>(Form4, QStringLiteral("Button2")));
+        QVERIFY(!uitest::find<QPushButton>(Form4, QStringLiteral("Button1")));
+        QVERIFY(!uitest::find<QPushButton>(Form4, QStringLiteral("Button3")));
+        QVERIFY(!uitest::find<QPushButton>(Form5, QStringLiteral("Button2")));
+        QVERIFY(!uitest::find<QPushButton>(Form5, QStringLiteral("Button3")));
+        QVERIFY(uitest::find<QPushButton>(Form5, QStringLiteral("Button4")));
     }
 
     void categoryLayout() {
