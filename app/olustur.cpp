@@ -1,6 +1,7 @@
 #include "app/olustur.h"
 #include "data/Unit2.h"
 #include "forms/Unit1.h"
+#include "forms/Unit10.h"
 #include "forms/Unit11.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
@@ -35,6 +36,7 @@ void olustur() {
         Form7 = new TForm7;
         Form8 = new TForm8;
         Form9 = new TForm9;
+        Form10 = new TForm10;
         Form11 = new TForm11;
     } catch (...) {
         yokEt();
@@ -48,6 +50,7 @@ void yokEt() {
         p = nullptr;
     };
     sil(Form11);
+    sil(Form10);
     sil(Form9);
     sil(Form8);
     sil(Form7);

@@ -1,6 +1,7 @@
 #include "forms/Unit3.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
+#include "forms/Unit10.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
@@ -83,8 +84,9 @@ void TForm3::FormCreate() {
     Label8->SetCaption(QString::number(bugun.day()));
 }
 
-// The circulation window arrives with its own change.
-void TForm3::Button5Click() {}
+void TForm3::Button5Click() {
+    Form10->Show();
+}
 void TForm3::Button4Click() {
     Form8->Show();
 }
@@ -110,6 +112,7 @@ void TForm3::Button6Click() {
     Form7->Close();
     Form8->Close();
     Form9->Close();
+    Form10->Close();
     Form1->Close();
     Close();
 }

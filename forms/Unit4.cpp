@@ -1,5 +1,6 @@
 #include "forms/Unit4.h"
 #include "forms/Unit1.h"
+#include "forms/Unit10.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
@@ -30,8 +31,9 @@ TForm4::TForm4(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button6, this, [this] { Button6Click(); });
 }
 
-// The circulation window arrives with its own change.
-void TForm4::Button5Click() {}
+void TForm4::Button5Click() {
+    Form10->Show();
+}
 void TForm4::Button4Click() {
     Form8->Show();
 }
@@ -44,6 +46,7 @@ void TForm4::Button6Click() {
     Form7->Close();
     Form8->Close();
     Form9->Close();
+    Form10->Close();
     Form1->Close();
     Close();
 }

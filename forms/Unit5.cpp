@@ -1,5 +1,6 @@
 #include "forms/Unit5.h"
 #include "forms/Unit1.h"
+#include "forms/Unit10.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
@@ -28,8 +29,9 @@ TForm5::TForm5(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button6, this, [this] { Button6Click(); });
 }
 
-// The circulation window arrives with its own change.
-void TForm5::Button5Click() {}
+void TForm5::Button5Click() {
+    Form10->Show();
+}
 void TForm5::Button4Click() {
     Form8->Show();
 }
@@ -39,6 +41,7 @@ void TForm5::Button6Click() {
     Form7->Close();
     Form8->Close();
     Form9->Close();
+    Form10->Close();
     Form1->Close();
     Close();
 }

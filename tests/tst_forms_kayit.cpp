@@ -3,6 +3,7 @@
 // panel, a panel left in entry and found so again; and the category register.
 #include "app/olustur.h"
 #include "data/Unit2.h"
+#include "forms/Unit10.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
 #include "forms/Unit5.h"
@@ -51,7 +52,7 @@ Register registerNamed(const QString& window) {
 }
 
 ui::Form* windowNamed(const QString& name) {
-    const QList<ui::Form*> windows = {Form6, Form7, Form8, Form9};
+    const QList<ui::Form*> windows = {Form6, Form7, Form8, Form9, Form10};
     for (ui::Form* w : windows)
         if (w && w->objectName() == name)
             return w;
@@ -326,33 +327,26 @@ private slots:
         QCOMPARE(tdb->count(QStringLiteral("kategori")), 2);
     }
 
-    // Each menu shows the registers of its role, and its "OTOMASYONU KAPAT" closes
-    // every register left open.
+    // Each menu shows the registers of its role and the circulation window, and its
+    // "OTOMASYONU KAPAT" closes every one left open.
     void menusShowRegisters_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
-        QTest::newRow("admin KATEGORİ") << "Form3"
-                                        << "Button1"
-                                        << "Form6";
-        QTest::newRow("admin KİTAP") << "Form3"
-                                     << "Button2"
-                                     << "Form7";
-        QTest::newRow("admin ÜYE") << "Form3"
-                                   << "Button4"
-                                   << "Form8";
-        QTest::newRow("admin PERSONEL") << "Form3"
-                                        << "Button3"
-                                        << "Form9";
-        QTest::newRow("authorised KİTAP") << "Form4"
-                                          << "Button2"
-                                          << "Form7";
-        QTest::newRow("authorised ÜYE") << "Form4"
-                                        << "Button4"
-                                        << "Form8";
-        QTest::newRow("staff ÜYE") << "Form5"
-                                   << "Button4"
-                                   << "Form8";
+        const QList<QStringList> rows = {
+            {"admin KATEGORİ", "Form3", "Button1", "Form6"},
+            {"admin KİTAP", "Form3", "Button2", "Form7"},
+            {"admin ÜYE", "Form3", "Button4", "Form8"},
+            {"admin PERSONEL", "Form3", "Button3", "Form9"},
+            {"admin İŞLEM", "Form3", "Button5", "Form10"},
+            {"authorised KİTAP", "Form4", "Button2", "Form7"},
+            {"authorised ÜYE", "Form4", "Button4", "Form8"},
+            {"authorised İŞLEM", "Form4", "Button5", "Form10"},
+            {"staff ÜYE", "Form5", "Button4", "Form8"},
+            {"staff İŞLEM", "Form5", "Button5", "Form10"},
+        };
+        for (const QStringList& r : rows)
+            QTest::newRow(qPrintable(r.at(0))) << r.at(1) << r.at(2) << r.at(3);
     }
     void menusShowRegisters() {
         QFETCH(QString, menu);

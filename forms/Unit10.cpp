@@ -1,0 +1,266 @@
+#include "forms/Unit10.h"
+#include "data/Unit2.h"
+#include "data/tarih.h"
+#include "forms/Unit1.h"
+#include "platform/db/error.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/application.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <limits>
+
+TForm10* Form10 = nullptr;
+
+namespace {
+
+const QString kDikkat = QStringLiteral("DİKKAT");
+const QString kKitapNumarasi =
+    QStringLiteral("Kitap Numarası Geçersiz! Kitap Numarasını Yalnızca Rakamla Yazın.");
+const QString kUyeNumarasi =
+    QStringLiteral("Üye Numarası Geçersiz! Üye Numarasını Yalnızca Rakamla Yazın.");
+
+ui::Look kalin(const QColor& renk, int punto = 8) {
+    return {.font = {.points = punto, .bold = true, .color = renk}};
+}
+
+} // namespace
+
+TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
+    setup({.name = QStringLiteral("Form10"),
+           .caption = QStringLiteral("Form10"),
+           .clientWidth = 828,
+           .clientHeight = 620,
+           .left = 250,
+           .top = 115,
+           .frame = false,
+           .color = ui::color::black});
+
+    Label7 = ui::label(this, QStringLiteral("Label7"), {216, 144, 74, 16},
+                       QStringLiteral("İŞLEMLER"), kalin(ui::color::olive, 10));
+    Button1 = ui::button(this, QStringLiteral("Button1"), {16, 16, 97, 65},
+                         QStringLiteral("KİTAP ÇIKIŞI"));
+
+    DBGrid1 = ui::dbGrid(this, QStringLiteral("DBGrid1"), {0, 168, 505, 417}, bag->islem,
+                         {.font = {.bold = true}, .background = ui::rgb(0xEAEAEA)});
+    DBGrid1->setColumns({QStringLiteral("no"), QStringLiteral("islem_tarih"),
+                         QStringLiteral("iade_tarih"), QStringLiteral("uye_no"),
+                         QStringLiteral("kitap_no"), QStringLiteral("personel_no")});
+    DBGrid1->setTitleColor(ui::rgb(0xCBF07D));
+    DBGrid1->setIndicatorColor(ui::rgb(0xCBF07D));
+    DBGrid1->setTitleFont(ui::qfont({.bold = true}));
+
+    DBNavigator1 =
+        ui::dbNavigator(this, QStringLiteral("DBNavigator1"), {136, 592, 225, 25}, bag->islem);
+    Button4 = ui::button(this, QStringLiteral("Button4"), {136, 16, 97, 65},
+                         QStringLiteral("KİTAP GİRİŞİ"));
+
+    Panel1 = ui::panel(this, QStringLiteral("Panel1"), {0, 0, 249, 129}, {},
+                       {.background = ui::color::black, .visible = false});
+    Label5 = ui::label(Panel1, QStringLiteral("Label5"), {48, 8, 160, 16},
+                       QStringLiteral("KİTAP ÇIKIŞ KONSOLU"), kalin(ui::color::olive, 10));
+    GroupBox1 = ui::groupBox(Panel1, QStringLiteral("GroupBox1"), {0, 24, 249, 105}, {},
+                             {.background = ui::color::olive});
+    Label1 = ui::label(GroupBox1, QStringLiteral("Label1"), {8, 24, 106, 13},
+                       QStringLiteral("KİTAP NUMARASI"), kalin(ui::color::black));
+    Label2 = ui::label(GroupBox1, QStringLiteral("Label2"), {8, 48, 95, 13},
+                       QStringLiteral("ÜYE NUMARASI"), kalin(ui::color::windowText));
+    DBEdit1 = ui::dbEdit(GroupBox1, QStringLiteral("DBEdit1"), {120, 24, 121, 21}, bag->islem,
+                         QStringLiteral("kitap_no"));
+    DBEdit2 = ui::dbEdit(GroupBox1, QStringLiteral("DBEdit2"), {120, 48, 121, 21}, bag->islem,
+                         QStringLiteral("uye_no"));
+    Button2 = ui::button(GroupBox1, QStringLiteral("Button2"), {80, 72, 75, 25},
+                         QStringLiteral("KİTABI VER"));
+    DBEdit5 = ui::dbEdit(GroupBox1, QStringLiteral("DBEdit5"), {192, 72, 49, 21}, bag->islem,
+                         QStringLiteral("personel_no"), {.visible = false});
+    DBEdit7 = ui::dbEdit(GroupBox1, QStringLiteral("DBEdit7"), {8, 72, 49, 21}, bag->islem,
+                         QStringLiteral("islem_tarih"), {.visible = false});
+    DBEdit3 = ui::dbEdit(GroupBox1, QStringLiteral("DBEdit3"), {160, 72, 33, 21}, bag->islem,
+                         QStringLiteral("iade_tarih"), {.visible = false});
+
+    Panel2 = ui::panel(this, QStringLiteral("Panel2"), {0, 0, 249, 129}, {},
+                       {.background = ui::color::black, .visible = false});
+    Label3 = ui::label(Panel2, QStringLiteral("Label3"), {54, 8, 163, 16},
+                       QStringLiteral("KİTAP GİRİŞ KONSOLU"), kalin(ui::color::olive, 10));
+    GroupBox2 = ui::groupBox(Panel2, QStringLiteral("GroupBox2"), {0, 24, 249, 105}, {},
+                             {.background = ui::color::olive});
+    Label4 = ui::label(GroupBox2, QStringLiteral("Label4"), {8, 24, 106, 13},
+                       QStringLiteral("KİTAP NUMARASI"), kalin(ui::color::windowText));
+    Edit2 = ui::edit(GroupBox2, QStringLiteral("Edit2"), {120, 24, 121, 21});
+    Edit4 = ui::edit(GroupBox2, QStringLiteral("Edit4"), {8, 64, 41, 21}, {}, {.visible = false});
+    Button3 = ui::button(GroupBox2, QStringLiteral("Button3"), {80, 48, 75, 25},
+                         QStringLiteral("KİTABI AL"));
+
+    Button5 = ui::button(this, QStringLiteral("Button5"), {416, 0, 91, 25},
+                         QStringLiteral("FORMU KAPAT"));
+
+    ui::setTabOrder({Button1, DBGrid1, DBNavigator1, DBEdit1, DBEdit2, Button2, DBEdit5, DBEdit7,
+                     DBEdit3, Edit2, Edit4, Button3, Button4, Button5});
+
+    uyuz = new db::Query(bag->baglanti, this);
+    uyuz->setObjectName(QStringLiteral("uyuz"));
+    uyuz->SetCommandText(QStringLiteral("select * from kitap"));
+    Query1 = new db::Query(bag->baglanti, this);
+    Query1->setObjectName(QStringLiteral("Query1"));
+    DataSource1 = new db::DataSource(Query1, this);
+    DataSource2 = new db::DataSource(uyuz, this);
+    uyuz->Open();
+
+    // A new loan is stored only whole: the grid, the navigator or a refresh that would
+    // store the lending console's row before "KİTABI VER" completes it is refused, and
+    // the row stays pending with what was typed.
+    bag->islemtb->BeforePost = [](db::DataSet& islem) {
+        if (islem.state() != db::State::Insert)
+            return;
+        if (islem.FieldByName(QStringLiteral("islem_tarih")).AsString().isEmpty() ||
+            islem.FieldByName(QStringLiteral("personel_no")).IsNull() ||
+            islem.FieldByName(QStringLiteral("iade_tarih")).AsString().isEmpty())
+            throw db::Error(QStringLiteral(
+                "Ödünç kaydı tamamlanmadı: tarihi, personel numarası ve iade işareti yok. Kitabı "
+                "vermek için \"KİTABI VER\" düğmesine basın; kayıt bekliyor."));
+    };
+
+    ui::onClick(Button1, this, [this] { Button1Click(); });
+    ui::onClick(Button2, this, [this] { Button2Click(); });
+    ui::onClick(Button4, this, [this] { Button4Click(); });
+    ui::onClick(Button3, this, [this] { Button3Click(); });
+    ui::onClick(Button5, this, [this] { Button5Click(); });
+}
+
+TForm10::~TForm10() {
+    if (bag && bag->islemtb)
+        bag->islemtb->BeforePost = nullptr;
+}
+
+std::optional<int> TForm10::numara(const QString& metin, const QString& mesaj) {
+    const QString sayi = metin.trimmed();
+    bool rakam = !sayi.isEmpty() && sayi.size() <= 10;
+    for (const QChar c : sayi)
+        rakam = rakam && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const qlonglong deger = rakam ? sayi.toLongLong() : -1;
+    if (!rakam || deger > std::numeric_limits<int>::max()) {
+        ui::MessageBox(mesaj, kDikkat);
+        return std::nullopt;
+    }
+    return static_cast<int>(deger);
+}
+
+int TForm10::say(const QString& sql, int no) {
+    uyuz->Close();
+    uyuz->ClearParams();
+    uyuz->SetCommandText(sql);
+    uyuz->SetParam(QStringLiteral("no"), no);
+    uyuz->Open();
+    return uyuz->RecordCount();
+}
+
+void TForm10::Button1Click() {
+    bag->islemtb->Insert();
+    Panel1->setVisible(true);
+}
+
+// The check and both writes as one: another desk cannot lend the same book in
+// between, and a failure leaves neither the loan nor the lend status.
+void TForm10::Button2Click() {
+    if (bag->islemtb->state() != db::State::Insert) {
+        // The console's new row was left through the grid or the navigator: what the
+        // edits show now is a stored loan, which is not lent again nor changed here.
+        if (bag->islemtb->state() == db::State::Edit)
+            bag->islemtb->Cancel();
+        bag->islemtb->Insert();
+        ui::MessageBox(QStringLiteral("Bekleyen Bir Ödünç Kaydı Yok! Kitap ve Üye Numarasını "
+                                      "Yeniden Yazın."),
+                       kDikkat);
+        return;
+    }
+    const std::optional<int> kitap = numara(DBEdit1->Text(), kKitapNumarasi);
+    if (!kitap)
+        return;
+    const std::optional<int> uye = numara(DBEdit2->Text(), kUyeNumarasi);
+    if (!uye)
+        return;
+
+    db::WriteTransaction tx(bag->baglanti);
+    if (say(QStringLiteral("select * from kitap where no = :no"), *kitap) == 0) {
+        ui::MessageBox(QStringLiteral("Bu Numarada Bir Kitap Yok!"), kDikkat);
+        return;
+    }
+    if (say(QStringLiteral("select * from kitap where no = :no and durum = 1"), *kitap) == 1) {
+        ui::MessageBox(QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!"), kDikkat);
+        return;
+    }
+    if (say(QStringLiteral("select * from uye where no = :no"), *uye) == 0) {
+        ui::MessageBox(QStringLiteral("Bu Numarada Bir Üye Yok!"), kDikkat);
+        return;
+    }
+    DBEdit1->SetText(QString::number(*kitap));
+    DBEdit2->SetText(QString::number(*uye));
+    DBEdit5->SetText(QString::number(oturum_personel_no));
+    DBEdit7->SetText(tarih::bugun());
+    DBEdit3->SetText(QStringLiteral("0"));
+    bag->islemtb->Post();
+
+    Query1->Close();
+    Query1->SQL().clear();
+    Query1->ClearParams();
+    Query1->SetCommandText(QStringLiteral("update kitap set durum = 1 where no = :no"));
+    Query1->SetParam(QStringLiteral("no"), *kitap);
+    Query1->ExecSQL();
+    tx.Commit();
+    Panel1->setVisible(false);
+}
+
+void TForm10::Button4Click() {
+    Panel2->setVisible(true);
+}
+
+// Closes the book's oldest open loan; the book counts as back only when none is left.
+void TForm10::Button3Click() {
+    const std::optional<int> kitap = numara(Edit2->text(), kKitapNumarasi);
+    if (!kitap)
+        return;
+
+    db::WriteTransaction tx(bag->baglanti);
+    const int n = say(QStringLiteral("select * from islem where kitap_no = :no and iade_tarih = "
+                                     "'0' order by no"),
+                      *kitap);
+    if (n == 0) {
+        ui::MessageBox(QStringLiteral("Bu Kitabın İadesi Olamaz! Bu Kitap Verilmiş Gözükmüyor."),
+                       kDikkat);
+        return;
+    }
+    const int islemNo = uyuz->Fields(0).AsInteger();
+    Edit4->setText(tarih::bugun());
+
+    Query1->Close();
+    Query1->SQL().clear();
+    Query1->ClearParams();
+    Query1->SQL() << QStringLiteral("update islem set iade_tarih = :tarih, gunu_dolan = '0'")
+                  << QStringLiteral("where no = :no");
+    Query1->SetParam(QStringLiteral("tarih"), Edit4->text());
+    Query1->SetParam(QStringLiteral("no"), islemNo);
+    Query1->ExecSQL();
+
+    Query1->Close();
+    Query1->SQL().clear();
+    Query1->ClearParams();
+    Query1->SetCommandText(
+        QStringLiteral("update kitap set durum = 0 where no = :no and not exists (select 1 from "
+                       "islem where kitap_no = :kitap and iade_tarih = '0')"));
+    Query1->SetParam(QStringLiteral("no"), *kitap);
+    Query1->SetParam(QStringLiteral("kitap"), *kitap);
+    Query1->ExecSQL();
+    tx.Commit();
+
+    // A loan pending in the lending console stays pending: the grid shows the return
+    // date with the next refresh.
+    if (bag->islemtb->state() != db::State::Insert)
+        bag->islemtb->Refresh();
+    Edit2->clear();
+    Panel2->setVisible(false);
+}
+
+void TForm10::Button5Click() {
+    Close();
+}
