@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program on a real (virtual) desktop: sign in by typing into the window,
-# reach the admin panel, save a category through its register, end the program; and
+# reach the admin panel, save a category through its register, lend a book and take it
+# back through the circulation window, end the program; and
 # the fatal start-up error.
 set -uo pipefail
 program=$1
@@ -93,6 +94,57 @@ for _ in $(seq 50); do
 done
 [[ $(sqlite3 db.mdb "select ad from kategori where no = 77") == Masal ]] ||
   fail "the category typed into the register was not saved"
+# Waits up to 10 s for the query $1 on the library to answer $2.
+answers() {
+  for _ in $(seq 50); do
+    [[ $(sqlite3 db.mdb "$1" 2>/dev/null) == "$2" ]] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# "İŞLEM" shows the circulation window: a book that is not lent goes to member 1
+# through the lending console, and comes back through the return console.
+kitap=$(sqlite3 db.mdb "select no from kitap where durum is null or durum = 0 limit 1")
+[[ -n $kitap ]] || fail "the sample has no book that is not lent"
+acik="select count(*) from islem where kitap_no = $kitap and iade_tarih = '0'"
+durum="select coalesce(durum, 0) from kitap where no = $kitap"
+[[ $(sqlite3 db.mdb "$acik") == 0 ]] || fail "book $kitap has an open loan before lending"
+xdotool windowactivate --sync "$form3" 2>/dev/null
+xdotool mousemove --window "$form3" 68 28 click 1
+form10=$(window Form10) || fail "circulation window not shown from the admin panel"
+xdotool windowactivate --sync "$form10" 2>/dev/null
+sleep 0.3
+# "KİTAP ÇIKIŞI", the book and member numbers, "KİTABI VER".
+xdotool mousemove --window "$form10" 64 48 click 1
+sleep 0.3
+xdotool mousemove --window "$form10" 180 58 click 1
+xdotool type --delay 20 "$kitap"
+xdotool mousemove --window "$form10" 180 82 click 1
+xdotool type --delay 20 '1'
+xdotool mousemove --window "$form10" 117 108 click 1
+answers "$acik" 1 || fail "lending book $kitap to member 1 stored no open loan"
+odunc=$(sqlite3 db.mdb "select no from islem where kitap_no = $kitap and iade_tarih = '0'")
+[[ $(sqlite3 db.mdb "select uye_no from islem where no = $odunc") == 1 ]] ||
+  fail "the open loan of book $kitap is not member 1's"
+answers "$durum" 1 || fail "book $kitap lent but its durum is not 1"
+xdotool search --onlyvisible --name '^DİKKAT$' >/dev/null 2>&1 && fail "a warning box after lending"
+# "KİTAP GİRİŞİ", the book number, "KİTABI AL".
+xdotool mousemove --window "$form10" 184 48 click 1
+sleep 0.3
+xdotool mousemove --window "$form10" 180 58 click 1
+xdotool type --delay 20 "$kitap"
+xdotool mousemove --window "$form10" 117 84 click 1
+answers "$acik" 0 || fail "taking book $kitap back left its loan open"
+[[ $(sqlite3 db.mdb "select iade_tarih from islem where no = $odunc") != 0 ]] ||
+  fail "loan $odunc of book $kitap has no return date"
+answers "$durum" 0 || fail "book $kitap taken back but its durum is not 0"
+# "FORMU KAPAT" closes the circulation window.
+xdotool mousemove --window "$form10" 461 12 click 1
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Form10$' >/dev/null 2>&1 || break
+  sleep 0.2
+done
+xdotool search --onlyvisible --name '^Form10$' >/dev/null 2>&1 && fail "FORMU KAPAT left the circulation window open"
 # "OTOMASYONU KAPAT" ends the program.
 xdotool windowactivate --sync "$form3" 2>/dev/null
 xdotool mousemove --window "$form3" 68 172 click 1
