@@ -14,16 +14,30 @@
 //     --bekle it first prints "hazir" and waits for a line on standard input, so that
 //     several desks can start saving at the same moment. Exit status 1 when a save
 //     fails (its box on standard error), 2 for wrong arguments.
+//
+//   kutuphane-test-yazici --odunc DOSYA KITAPLAR SANIYE
+//     A circulation desk: the program's own objects, headless, on DOSYA (db.mdb),
+//     signed in as staff member 1. For SANIYE seconds (0: until killed) lends books
+//     1..KITAPLAR, chosen at random, to member 1 and takes them back, through the
+//     circulation window's consoles, as fast as it can. Prints "VER <kitap> <islem no>"
+//     or "AL <kitap>" once each is in the file; a refusal (already lent, not lent)
+//     prints nothing. Exit status 1 on any other box (on standard error), 2 for wrong
+//     arguments.
 #include "app/olustur.h"
 #include "data/Unit2.h"
+#include "forms/Unit1.h"
+#include "forms/Unit10.h"
 #include "forms/Unit7.h"
 #include "platform/db/error.h"
 #include "platform/ui/application.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -152,10 +166,98 @@ int kitapYaz(int argc, char** argv) {
     return sonuc;
 }
 
+enum class Sonuc { Tamam, Ret, Hata };
+
+// Clicks a console button; a refusal the desk expects (one of `retler`) is not an
+// error, any other box is.
+Sonuc dene(QPushButton* dugme, const QStringList& retler) {
+    const qsizetype kutular = ui::app().boxes().size();
+    dugme->click();
+    // Idle between two handlers, as the running program is.
+    QCoreApplication::processEvents();
+    if (ui::app().boxes().size() == kutular)
+        return Sonuc::Tamam;
+    const QString metin = ui::app().boxes().constLast().text;
+    if (retler.contains(metin))
+        return Sonuc::Ret;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(dugme->objectName()), qPrintable(metin));
+    return Sonuc::Hata;
+}
+
+int oduncDongusu(int kitaplar, int saniye) {
+    const QStringList verilemez = {QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!")};
+    const QStringList alinamaz = {
+        QStringLiteral("Bu Kitabın İadesi Olamaz! Bu Kitap Verilmiş Gözükmüyor.")};
+    oturum_personel_no = 1;
+    Form10->Show();
+    QElapsedTimer sure;
+    sure.start();
+    while (saniye == 0 || sure.elapsed() < saniye * 1000LL) {
+        const int kitap = QRandomGenerator::global()->bounded(kitaplar) + 1;
+        if (QRandomGenerator::global()->bounded(2) == 0) {
+            // A refused loan stays pending in the console, as for the user, who types
+            // another number over it.
+            if (bag->islemtb->state() != db::State::Insert && !tikla(Form10->Button1))
+                return 1;
+            Form10->DBEdit1->SetText(QString::number(kitap));
+            Form10->DBEdit2->SetText(QStringLiteral("1"));
+            const Sonuc s = dene(Form10->Button2, verilemez);
+            if (s == Sonuc::Hata)
+                return 1;
+            if (s == Sonuc::Tamam) {
+                std::printf("VER %d %d\n", kitap,
+                            bag->islemtb->FieldByName(QStringLiteral("no")).AsInteger());
+                std::fflush(stdout);
+            }
+        } else {
+            if (!tikla(Form10->Button4))
+                return 1;
+            Form10->Edit2->setText(QString::number(kitap));
+            const Sonuc s = dene(Form10->Button3, alinamaz);
+            if (s == Sonuc::Hata)
+                return 1;
+            if (s == Sonuc::Tamam) {
+                std::printf("AL %d\n", kitap);
+                std::fflush(stdout);
+            }
+        }
+    }
+    return 0;
+}
+
+int oduncMasasi(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5)
+        return 2;
+    const QFileInfo dosya(args.at(2));
+    bool kitapSayi = false;
+    bool saniyeSayi = false;
+    const int kitaplar = args.at(3).toInt(&kitapSayi);
+    const int saniye = args.at(4).toInt(&saniyeSayi);
+    if (!kitapSayi || !saniyeSayi || kitaplar < 1 || saniye < 0 ||
+        dosya.fileName() != QLatin1String("db.mdb"))
+        return 2;
+    QDir::setCurrent(dosya.absolutePath());
+    int sonuc = 0;
+    try {
+        uygulama::olustur();
+        sonuc = oduncDongusu(kitaplar, saniye);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        sonuc = 1;
+    }
+    uygulama::yokEt();
+    return sonuc;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--kitap") == 0)
         return kitapYaz(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--odunc") == 0)
+        return oduncMasasi(argc, argv);
     return oduncYaz(argc, argv);
 }
