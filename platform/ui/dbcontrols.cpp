@@ -120,6 +120,7 @@ void DataSetModel::reset() {
     columns_ = resolveColumns(&titles_);
     db::DataSet* ds = activeSet(source_);
     rows_ = ds ? ds->rowCountForView() : 0;
+    marked_ = ds ? ds->RecNo() : -1;
     readErrorShown_ = false;
     endResetModel();
     emit currentMoved();
@@ -138,16 +139,25 @@ void DataSetModel::allChanged() {
     syncRowCount();
     if (rows_ > 0 && !columns_.isEmpty())
         emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
-    if (rows_ > 0)
-        emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    markCurrent();
     emit currentMoved();
 }
 
 void DataSetModel::currentRowChanged() {
     syncRowCount();
-    if (rows_ > 0)
-        emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    markCurrent();
     emit currentMoved();
+}
+
+// Only the rows whose indicator may have changed are announced: going over the header
+// of a million rows costs milliseconds at every move.
+void DataSetModel::markCurrent() {
+    const db::DataSet* ds = dataSet();
+    const int before = marked_;
+    marked_ = ds ? ds->RecNo() : -1;
+    for (int row : {before, marked_})
+        if (row >= 0 && row < rows_)
+            emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 void DataSetModel::syncRowCount() {

@@ -54,6 +54,7 @@ private:
     void reset();
     void allChanged();
     void currentRowChanged();
+    void markCurrent();
     QList<int> resolveColumns(QStringList* titles) const;
     void readFailed(const std::exception& error) const;
 
@@ -62,6 +63,7 @@ private:
     QList<int> columns_; // dataset field index per model column
     QStringList titles_;
     int rows_ = 0;
+    int marked_ = -1; // the row whose header shows the current-row indicator
     bool readOnly_ = false;
     mutable bool readErrorShown_ = false;
     QList<QMetaObject::Connection> links_;
