@@ -259,18 +259,6 @@ bool olc() {
     return true;
 }
 
-bool kopyala(const QTemporaryDir& klasor) {
-    const QString hedef = klasor.filePath(QStringLiteral("db.mdb"));
-    if (!klasor.isValid() || !QFile::copy(olcum::ornekDosyasi(olcum::kBuyuk), hedef)) {
-        std::fprintf(stderr, "Örnek kopyalanamadı: %s\n",
-                     qPrintable(olcum::ornekDosyasi(olcum::kBuyuk)));
-        return false;
-    }
-    // A copy of a read-only file is read-only too.
-    QFile::setPermissions(hedef, QFile::ReadOwner | QFile::WriteOwner);
-    return QDir::setCurrent(klasor.path());
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -289,7 +277,7 @@ int main(int argc, char** argv) {
     bool basarili = false;
     {
         QTemporaryDir klasor;
-        if (!kopyala(klasor))
+        if (!olcum::buyukOrnegeGec(klasor))
             return 1;
         try {
             uygulama::olustur();

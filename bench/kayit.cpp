@@ -233,18 +233,6 @@ bool tumunuSilOlc() {
     return soruldu && satir == kSilinecekUye && dosyada == 0 && tabloda == 0;
 }
 
-bool kopyala(const QTemporaryDir& klasor) {
-    const QString hedef = klasor.filePath(QStringLiteral("db.mdb"));
-    if (!klasor.isValid() || !QFile::copy(olcum::ornekDosyasi(olcum::kBuyuk), hedef)) {
-        std::fprintf(stderr, "Örnek kopyalanamadı: %s\n",
-                     qPrintable(olcum::ornekDosyasi(olcum::kBuyuk)));
-        return false;
-    }
-    // A copy of a read-only file is read-only too.
-    QFile::setPermissions(hedef, QFile::ReadOwner | QFile::WriteOwner);
-    return QDir::setCurrent(klasor.path());
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -263,7 +251,7 @@ int main(int argc, char** argv) {
     bool basarili = true;
     {
         QTemporaryDir klasor;
-        if (!kopyala(klasor))
+        if (!olcum::buyukOrnegeGec(klasor))
             return 1;
         try {
             uygulama::olustur();
@@ -278,7 +266,7 @@ int main(int argc, char** argv) {
     }
     if (basarili) {
         QTemporaryDir klasor;
-        if (!kopyala(klasor))
+        if (!olcum::buyukOrnegeGec(klasor))
             return 1;
         try {
             basarili = tumunuSilOlc();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
@@ -74,6 +75,17 @@ std::int64_t simdiNs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+bool buyukOrnegeGec(const QTemporaryDir& klasor) {
+    const QString hedef = klasor.filePath(QStringLiteral("db.mdb"));
+    if (!klasor.isValid() || !QFile::copy(ornekDosyasi(kBuyuk), hedef)) {
+        std::fprintf(stderr, "Örnek kopyalanamadı: %s\n", qPrintable(ornekDosyasi(kBuyuk)));
+        return false;
+    }
+    // A copy of a read-only file is read-only too.
+    QFile::setPermissions(hedef, QFile::ReadOwner | QFile::WriteOwner);
+    return QDir::setCurrent(klasor.path());
 }
 
 } // namespace olcum

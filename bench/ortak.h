@@ -6,6 +6,7 @@
 #include "data/ornek.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
 
 namespace olcum {
@@ -27,5 +28,9 @@ double bellekMb(const char* alan);
 
 // CLOCK_MONOTONIC in nanoseconds: one time line for every process of the machine.
 std::int64_t simdiNs();
+
+// Copies the large sample into `klasor` as db.mdb, writable, and makes that folder
+// the current one, as the program expects; false (said on stderr) when it cannot.
+bool buyukOrnegeGec(const QTemporaryDir& klasor);
 
 } // namespace olcum
