@@ -17,13 +17,11 @@
 #include "platform/ui/application.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -33,46 +31,6 @@
 namespace {
 
 constexpr std::size_t kCift = 200; // lend-and-return pairs for each way
-
-double msSince(std::int64_t bas) {
-    return (olcum::simdiNs() - bas) / 1e6;
-}
-
-// Clicks a button as the user does; false when it cannot be clicked or its handler
-// ended in a box (an error, here).
-bool tikla(QPushButton* dugme) {
-    const qsizetype kutular = ui::app().boxes().size();
-    if (!dugme->isEnabled()) {
-        std::fprintf(stderr, "%s tıklanamıyor.\n", qPrintable(dugme->objectName()));
-        return false;
-    }
-    dugme->click();
-    if (ui::app().boxes().size() == kutular)
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(dugme->objectName()),
-                 qPrintable(ui::app().boxes().constLast().text));
-    return false;
-}
-
-bool ekranaGelsin(QWidget* pencere) {
-    const QDeadlineTimer sinir(30000);
-    while (!(pencere->windowHandle() && pencere->windowHandle()->isExposed())) {
-        if (sinir.hasExpired()) {
-            std::fprintf(stderr, "%s 30 s içinde ekrana gelmedi.\n",
-                         qPrintable(pencere->objectName()));
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
-
-double ortanca(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double enUzun(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
@@ -123,23 +81,23 @@ bool pencereden(const std::vector<int>& kitaplar, const std::vector<int>& uyeler
     for (std::size_t i = 0; i < kitaplar.size(); ++i) {
         const QString kitap = QString::number(kitaplar[i]);
         std::int64_t bas = olcum::simdiNs();
-        if (!tikla(Form10->Button1))
+        if (!olcum::tikla(Form10->Button1))
             return false;
         Form10->DBEdit1->SetText(kitap);
         Form10->DBEdit2->SetText(QString::number(uyeler[i]));
-        if (!tikla(Form10->Button2))
+        if (!olcum::tikla(Form10->Button2))
             return false;
-        sure.ver.push_back(msSince(bas));
+        sure.ver.push_back(olcum::msSince(bas));
         if (!denetle(kitaplar[i], 1, 1, "KİTABI VER"))
             return false;
 
         bas = olcum::simdiNs();
-        if (!tikla(Form10->Button4))
+        if (!olcum::tikla(Form10->Button4))
             return false;
         Form10->Edit2->setText(kitap);
-        if (!tikla(Form10->Button3))
+        if (!olcum::tikla(Form10->Button3))
             return false;
-        sure.al.push_back(msSince(bas));
+        sure.al.push_back(olcum::msSince(bas));
         if (!denetle(kitaplar[i], 0, 0, "KİTABI AL"))
             return false;
         QCoreApplication::processEvents();
@@ -176,7 +134,7 @@ bool eskiYoldan(const std::vector<int>& kitaplar, const std::vector<int>& uyeler
         yaz.SetCommandText(QStringLiteral("update kitap set durum = 1 where no = :no"));
         yaz.SetParam(QStringLiteral("no"), kitap);
         yaz.ExecSQL();
-        sure.ver.push_back(msSince(bas));
+        sure.ver.push_back(olcum::msSince(bas));
         if (!denetle(kitap, 1, 1, "eski yoldan verme"))
             return false;
 
@@ -204,7 +162,7 @@ bool eskiYoldan(const std::vector<int>& kitaplar, const std::vector<int>& uyeler
         yaz.SetCommandText(QStringLiteral("update kitap set durum = 0 where no = :no"));
         yaz.SetParam(QStringLiteral("no"), kitap);
         yaz.ExecSQL();
-        sure.al.push_back(msSince(bas));
+        sure.al.push_back(olcum::msSince(bas));
         if (!denetle(kitap, 0, 0, "eski yoldan alma"))
             return false;
         QCoreApplication::processEvents();
@@ -229,7 +187,7 @@ bool olc() {
 
     oturum_personel_no = 1;
     Form10->Show();
-    if (!ekranaGelsin(Form10))
+    if (!olcum::ekranaGelsin(Form10))
         return false;
     const std::vector<int> ilk(kitaplar.begin(),
                                kitaplar.begin() + static_cast<std::ptrdiff_t>(kCift));
@@ -244,10 +202,10 @@ bool olc() {
     if (!eskiYoldan(ikinci, uyeler, eski))
         return false;
 
-    const double verY = ortanca(yeni.ver);
-    const double alY = ortanca(yeni.al);
-    const double verE = ortanca(eski.ver);
-    const double alE = ortanca(eski.al);
+    const double verY = olcum::ortanca(yeni.ver);
+    const double alY = olcum::ortanca(yeni.al);
+    const double verE = olcum::ortanca(eski.ver);
+    const double alE = olcum::ortanca(eski.al);
     std::printf("islem cift=%zu odunc=%lld synchronous=%d ver_ortanca_ms=%.2f ver_en_uzun_ms=%.2f "
                 "al_ortanca_ms=%.2f al_en_uzun_ms=%.2f eski_ver_ortanca_ms=%.2f "
                 "eski_ver_en_uzun_ms=%.2f eski_al_ortanca_ms=%.2f eski_al_en_uzun_ms=%.2f "

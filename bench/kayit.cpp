@@ -17,13 +17,11 @@
 #include "platform/ui/application.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -34,42 +32,6 @@ namespace {
 
 constexpr int kKayitSayisi = 100;    // books saved for the save figures
 constexpr int kSilinecekUye = 10000; // members the delete-all starts with
-
-double msSince(std::int64_t bas) {
-    return (olcum::simdiNs() - bas) / 1e6;
-}
-
-// Clicks a button as the user does; false when it cannot be clicked or its handler
-// ended in a box (an error, here).
-bool tikla(QPushButton* dugme) {
-    const qsizetype kutular = ui::app().boxes().size();
-    if (!dugme->isEnabled()) {
-        std::fprintf(stderr, "%s tıklanamıyor.\n", qPrintable(dugme->objectName()));
-        return false;
-    }
-    dugme->click();
-    if (ui::app().boxes().size() == kutular)
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(dugme->objectName()),
-                 qPrintable(ui::app().boxes().constLast().text));
-    return false;
-}
-
-// Waits until the window is on the (offscreen) screen, then lets the paint it asked for
-// happen.
-bool ekranaGelsin(QWidget* pencere) {
-    const QDeadlineTimer sinir(30000);
-    while (!(pencere->windowHandle() && pencere->windowHandle()->isExposed())) {
-        if (sinir.hasExpired()) {
-            std::fprintf(stderr, "%s 30 s içinde ekrana gelmedi.\n",
-                         qPrintable(pencere->objectName()));
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
 
 // Whether the grid's last row lies inside its viewport.
 bool sonSatirGorunur(ui::DBGrid* izgara) {
@@ -86,11 +48,11 @@ bool pencereOlc(const char* ad, ui::Form* pencere, ui::DBGrid* izgara, db::Table
     const double rssOnce = olcum::bellekMb("VmRSS");
     const std::int64_t bas = olcum::simdiNs();
     pencere->Show();
-    if (!ekranaGelsin(pencere))
+    if (!olcum::ekranaGelsin(pencere))
         return false;
     // grab() paints the grid anew, reading every cell it shows.
     const QPixmap ilk = izgara->grab();
-    const double acilisMs = msSince(bas);
+    const double acilisMs = olcum::msSince(bas);
     const double rssArtis = olcum::bellekMb("VmRSS") - rssOnce;
 
     const std::int64_t sonBas = olcum::simdiNs();
@@ -98,7 +60,7 @@ bool pencereOlc(const char* ad, ui::Form* pencere, ui::DBGrid* izgara, db::Table
     QCoreApplication::processEvents();
     izgara->scrollTo(izgara->currentIndex());
     const QPixmap son = izgara->grab();
-    const double sonMs = msSince(sonBas);
+    const double sonMs = olcum::msSince(sonBas);
     const bool gorunur = sonSatirGorunur(izgara);
 
     std::printf("pencere ad=%s satir=%d acilis_ms=%.1f rss_artis_mb=%.1f son_satir_ms=%.1f "
@@ -125,18 +87,12 @@ int kategoriSirasi(ui::DBLookupComboBox* liste, int kategori) {
     return bulunan;
 }
 
-double ortanca(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Saves kKayitSayisi books through the add panel, as a user does: add, the title and
 // the author typed, a category picked, save. Each is timed up to its paint.
 bool kitapKayitOlc() {
     constexpr int kKategori = 3;
     Form7->Show();
-    if (!ekranaGelsin(Form7))
+    if (!olcum::ekranaGelsin(Form7))
         return false;
     const int sira = kategoriSirasi(Form7->DBLookupComboBox1, kKategori);
     if (sira < 0) {
@@ -150,21 +106,21 @@ bool kitapKayitOlc() {
     std::vector<double> boya;
     for (int i = 0; i < kKayitSayisi; ++i) {
         const std::int64_t bas = olcum::simdiNs();
-        if (!tikla(Form7->Button1))
+        if (!olcum::tikla(Form7->Button1))
             return false;
-        ekle.push_back(msSince(bas));
+        ekle.push_back(olcum::msSince(bas));
         Form7->DBEdit1->SetText(QStringLiteral("Ölçüm kitabı %1").arg(i + 1));
         Form7->DBLookupComboBox1->setCurrentIndex(sira);
         emit Form7->DBLookupComboBox1->activated(sira);
         Form7->DBEdit2->SetText(QStringLiteral("Ölçüm yazarı"));
         const std::int64_t kaydetBas = olcum::simdiNs();
-        if (!tikla(Form7->Button7))
+        if (!olcum::tikla(Form7->Button7))
             return false;
-        kaydet.push_back(msSince(kaydetBas));
+        kaydet.push_back(olcum::msSince(kaydetBas));
         const std::int64_t boyaBas = olcum::simdiNs();
         QCoreApplication::processEvents();
-        boya.push_back(msSince(boyaBas));
-        toplam.push_back(msSince(bas));
+        boya.push_back(olcum::msSince(boyaBas));
+        toplam.push_back(olcum::msSince(bas));
         if (Form7->Panel1->isVisibleTo(Form7) || bag->kitaptb->state() != db::State::Browse ||
             bag->kitaptb->FieldByName(QStringLiteral("kategori")).AsInteger() != kKategori) {
             std::fprintf(stderr, "Kitap kaydedilmedi.\n");
@@ -175,9 +131,10 @@ bool kitapKayitOlc() {
     std::printf("kitap_kayit adet=%d ortanca_ms=%.2f en_uzun_ms=%.2f ekle_ortanca_ms=%.2f "
                 "kaydet_ortanca_ms=%.2f kaydet_en_uzun_ms=%.2f boya_ortanca_ms=%.2f "
                 "kitap_once=%d kitap_sonra=%d son_raf=%s\n",
-                kKayitSayisi, ortanca(toplam), *std::max_element(toplam.begin(), toplam.end()),
-                ortanca(ekle), ortanca(kaydet), *std::max_element(kaydet.begin(), kaydet.end()),
-                ortanca(boya), onceki, sonra,
+                kKayitSayisi, olcum::ortanca(toplam),
+                *std::max_element(toplam.begin(), toplam.end()), olcum::ortanca(ekle),
+                olcum::ortanca(kaydet), *std::max_element(kaydet.begin(), kaydet.end()),
+                olcum::ortanca(boya), onceki, sonra,
                 qPrintable(bag->kitaptb->FieldByName(QStringLiteral("raf")).AsString()));
     std::fflush(stdout);
     Form7->Close();
@@ -206,7 +163,7 @@ bool tumunuSilOlc() {
     }
     uygulama::olustur();
     Form8->Show();
-    if (!ekranaGelsin(Form8))
+    if (!olcum::ekranaGelsin(Form8))
         return false;
     const int satir = bag->uyetb->RecordCount();
     ui::app().queueAnswer(ui::Answer::Yes);
@@ -214,7 +171,7 @@ bool tumunuSilOlc() {
     const std::int64_t bas = olcum::simdiNs();
     Form8->Button4->click();
     QCoreApplication::processEvents();
-    const double sureS = msSince(bas) / 1000.0;
+    const double sureS = olcum::msSince(bas) / 1000.0;
     // Its question, answered Yes, and no other box.
     const QList<ui::BoxRecord>& kutu = ui::app().boxes();
     const bool soruldu = kutu.size() == kutular + 1 &&

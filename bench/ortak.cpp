@@ -2,12 +2,19 @@
 #include "data/sema.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -86,6 +93,44 @@ bool buyukOrnegeGec(const QTemporaryDir& klasor) {
     // A copy of a read-only file is read-only too.
     QFile::setPermissions(hedef, QFile::ReadOwner | QFile::WriteOwner);
     return QDir::setCurrent(klasor.path());
+}
+
+double ortanca(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double msSince(std::int64_t bas) {
+    return static_cast<double>(simdiNs() - bas) / 1e6;
+}
+
+bool tikla(QPushButton* dugme) {
+    const qsizetype kutular = ui::app().boxes().size();
+    if (!dugme->isEnabled()) {
+        std::fprintf(stderr, "%s tıklanamıyor.\n", qPrintable(dugme->objectName()));
+        return false;
+    }
+    dugme->click();
+    if (ui::app().boxes().size() == kutular)
+        return true;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(dugme->objectName()),
+                 qPrintable(ui::app().boxes().constLast().text));
+    return false;
+}
+
+bool ekranaGelsin(QWidget* pencere) {
+    const QDeadlineTimer sinir(30000);
+    while (!(pencere->windowHandle() && pencere->windowHandle()->isExposed())) {
+        if (sinir.hasExpired()) {
+            std::fprintf(stderr, "%s 30 s içinde ekrana gelmedi.\n",
+                         qPrintable(pencere->objectName()));
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    return true;
 }
 
 } // namespace olcum

@@ -6,8 +6,13 @@
 #include "data/ornek.h"
 
 #include <QString>
+
+class QPushButton;
+class QWidget;
+
 #include <QTemporaryDir>
 #include <cstdint>
+#include <vector>
 
 namespace olcum {
 
@@ -32,5 +37,18 @@ std::int64_t simdiNs();
 // Copies the large sample into `klasor` as db.mdb, writable, and makes that folder
 // the current one, as the program expects; false (said on stderr) when it cannot.
 bool buyukOrnegeGec(const QTemporaryDir& klasor);
+
+// The median of `v`, 0 when empty.
+double ortanca(std::vector<double> v);
+
+// Milliseconds since `bas` (a reading of simdiNs).
+double msSince(std::int64_t bas);
+
+// Clicks a button as the user does; false (said on stderr) when it cannot be clicked or
+// its handler ended in a box.
+bool tikla(QPushButton* dugme);
+
+// Runs events until the window is on the screen; false after 30 s.
+bool ekranaGelsin(QWidget* pencere);
 
 } // namespace olcum
