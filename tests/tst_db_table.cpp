@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -292,6 +293,111 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Tarih"));
         t.Next();
         QCOMPARE(t.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("Bilim"));
+    }
+
+    // Refresh skips reading the keys again when no row can have come, gone or been
+    // re-keyed; whatever wrote meanwhile, it must show what a fresh read shows.
+    void refreshShowsWhatAFreshReadShows_data() {
+        QTest::addColumn<QString>("writer"); // own | other | ownTable | undone
+        QTest::addColumn<QStringList>("statements");
+        const auto cases = std::initializer_list<std::tuple<const char*, const char*, QStringList>>{
+            {"value", "own", {"UPDATE kitap SET ad = 'Yeni' WHERE no = 3"}},
+            {"re-keyed past the end", "own", {"UPDATE kitap SET no = 99999 WHERE no = 2"}},
+            {"re-keyed before the start", "own", {"UPDATE kitap SET no = 0 WHERE no = 5"}},
+            {"re-keyed through the row number", "own", {"UPDATE kitap SET rowid = 0 WHERE no = 7"}},
+            {"added", "own", {"INSERT INTO kitap (no, ad) VALUES (6000, 'Yeni')"}},
+            {"deleted", "own", {"DELETE FROM kitap WHERE no = 4"}},
+            {"replaced", "own", {"INSERT OR REPLACE INTO kitap (no, ad) VALUES (3, 'Yeni')"}},
+            {"deleted and added again",
+             "own",
+             {"DELETE FROM kitap WHERE no = 3", "INSERT INTO kitap (no, ad) VALUES (3, 'Yeni')"}},
+            {"many values, then a re-key",
+             "own",
+             {"UPDATE kitap SET ad = ad || '.'", "UPDATE kitap SET no = 0 WHERE no = 1"}},
+            {"value elsewhere", "other", {"UPDATE kitap SET ad = 'Yeni' WHERE no = 3"}},
+            {"added elsewhere", "other", {"INSERT INTO kitap (no, ad) VALUES (6000, 'Yeni')"}},
+            {"deleted elsewhere", "other", {"DELETE FROM kitap WHERE no = 4"}},
+            {"added through another table", "ownTable", {}},
+            {"added through this table", "thisTable", {}},
+            {"added through this table, then changed",
+             "thisTable",
+             {"UPDATE kitap SET ad = 'Değişti' WHERE no = 5001"}},
+            {"added through this table, then another added",
+             "thisTable",
+             {"INSERT INTO kitap (ad) VALUES ('Bir daha')"}},
+            {"added, then undone", "undone", {"INSERT INTO kitap (no, ad) VALUES (6000, 'x')"}},
+        };
+        for (const auto& [name, writer, statements] : cases)
+            QTest::newRow(name) << QString::fromLatin1(writer) << statements;
+    }
+    void refreshShowsWhatAFreshReadShows() {
+        QFETCH(QString, writer);
+        QFETCH(QStringList, statements);
+        // More rows than a change log remembers one by one.
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO kitap (no, ad) SELECT i, 'Kitap ' || i FROM n"));
+        const auto rows = [](db::Table& t) {
+            QStringList out;
+            for (t.First(); !t.Eof(); t.Next())
+                out << t.FieldByName(QStringLiteral("no")).AsString() + QLatin1Char('=') +
+                           t.FieldByName(QStringLiteral("ad")).AsString();
+            return out;
+        };
+        db::Table t(conn.get(), QStringLiteral("kitap"));
+        t.Open();
+        t.Refresh(); // nothing changed yet
+        const QStringList before = rows(t);
+        QCOMPARE(before.size(), 5000);
+        if (writer == QLatin1String("thisTable")) {
+            // Entered on the third row, shown there until the refresh.
+            t.MoveTo(2);
+            t.Insert();
+            t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
+            t.Post();
+            QCOMPARE(t.RecNo(), 2);
+            for (const QString& sql : statements) {
+                db::Query q(conn.get());
+                q.SetCommandText(sql);
+                q.ExecSQL();
+            }
+        } else if (writer == QLatin1String("ownTable")) {
+            db::Table other(conn.get(), QStringLiteral("kitap"));
+            other.Open();
+            other.Insert();
+            other.FieldByName(QStringLiteral("no")).SetAsInteger(6000);
+            other.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
+            other.Post();
+        } else if (writer == QLatin1String("undone")) {
+            db::WriteTransaction tx(conn.get());
+            db::Query q(conn.get());
+            q.SetCommandText(statements.first());
+            q.ExecSQL();
+            // leaves without Commit: rolled back
+        } else {
+            for (const QString& sql : statements) {
+                if (writer == QLatin1String("other")) {
+                    tdb->exec(sql);
+                } else {
+                    db::Query q(conn.get());
+                    q.SetCommandText(sql);
+                    q.ExecSQL();
+                }
+            }
+        }
+        t.Refresh();
+        db::Table fresh(conn.get(), QStringLiteral("kitap"));
+        fresh.Open();
+        const QStringList expected = rows(fresh);
+        QVERIFY(expected != before || writer == QLatin1String("undone"));
+        QCOMPARE(rows(t), expected);
+        QCOMPARE(t.RecordCount(), fresh.RecordCount());
+        // And a later write elsewhere still shows at the next refresh.
+        tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (7000, 'Sonra')"));
+        t.Refresh();
+        fresh.Refresh();
+        QCOMPARE(rows(t), rows(fresh));
+        QVERIFY(rows(t).contains(QStringLiteral("7000=Sonra")));
     }
 
     void updateStatementShowsOnlyAfterRefresh() {

@@ -39,6 +39,7 @@ void Connection::Open(const QString& path) {
         }
         try {
             engine::prepareOpened(database, path);
+            changes_ = std::make_unique<engine::ChangeWatch>(database);
         } catch (...) {
             database.close();
             database = QSqlDatabase();
@@ -49,6 +50,7 @@ void Connection::Open(const QString& path) {
 }
 
 void Connection::Close() {
+    changes_.reset(); // before the engine's handle goes
     if (!QSqlDatabase::contains(name_))
         return;
     {

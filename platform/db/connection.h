@@ -7,6 +7,9 @@
 
 namespace db {
 
+namespace engine {
+class ChangeWatch;
+}
 class WriteTransaction;
 
 // One open database file. Datasets and queries run their statements on it.
@@ -29,6 +32,9 @@ public:
 
     QSqlDatabase database() const;
 
+    // What this connection changed since a table read its keys; nullptr when closed.
+    engine::ChangeWatch* changes() const { return changes_.get(); }
+
     // The write transaction running on this connection, or nullptr.
     WriteTransaction* transaction() const { return transaction_; }
 
@@ -43,6 +49,7 @@ private:
     QString name_;
     QString path_;
     int busyMs_ = 5000;
+    std::unique_ptr<engine::ChangeWatch> changes_;
     std::unique_ptr<QObject> idle_; // context of the copy-back when idle
     bool copyPending_ = false;
 };

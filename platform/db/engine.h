@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,46 @@ public:
 private:
     QSqlDatabase database_;
     QVariant oldSize_;
+};
+
+// Follows, for one open connection, which rows its own statements add, remove or
+// change in each table, and whether another program has committed since, so that a
+// table can tell without reading them all again whether its keys are still the ones
+// it read. Made when the connection opens, ended before it closes.
+class ChangeWatch {
+public:
+    explicit ChangeWatch(QSqlDatabase& database);
+    ~ChangeWatch();
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+    struct Mark {
+        std::uint64_t watch = 0; // 0: nothing is known
+        std::int64_t otherCommits = 0;
+        std::uint64_t comings = 0;
+        std::size_t changes = 0;
+    };
+    // Whether the engine reports this table's row changes by the value of `keyColumn`;
+    // only then can marks of the table be trusted.
+    bool follows(const QString& table, const QString& keyColumn);
+    // Taken just before a table's keys are read.
+    Mark mark(const QString& table);
+    // True when, since `mark`, no program has committed to the file and this connection
+    // has added `ownAdded` rows to `table` (the caller's own, already in `sortedKeys`),
+    // removed none and given none a key that is not in `sortedKeys` (the keys read
+    // after the mark, with the caller's own additions).
+    bool keysKept(const Mark& mark, const QString& table,
+                  const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded = 0);
+
+    // After keysKept said true: the mark then counts what this connection has done so
+    // far as seen (the caller's own additions now among its keys as read).
+    void advance(Mark& mark, const QString& table);
+
+    struct Log;
+
+private:
+    QSqlDatabase database_;
+    std::unique_ptr<Log> log_;
 };
 
 // Quotes a table or column name for use in statement text.

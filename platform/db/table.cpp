@@ -30,6 +30,8 @@ void Table::Open() {
         throw Error(QStringLiteral("%1 tablosunun satırları ayırt edilemiyor: tablonun tek "
                                    "sütunlu, tam sayı bir birincil anahtarı yok.")
                         .arg(table_));
+    engine::ChangeWatch* watch = connection_->changes();
+    followed_ = watch && watch->follows(table_, names_.at(keyColumn_));
     readKeys();
     afterOpen();
 }
@@ -40,6 +42,11 @@ QString Table::keyName() const {
 
 void Table::readKeys() {
     QSqlDatabase database = connection_->database();
+    keysAsRead_ = false;
+    ownAdded_.clear();
+    // Taken before the read, so that a commit made during it counts as made after.
+    engine::ChangeWatch* watch = connection_->changes();
+    mark_ = followed_ && watch ? watch->mark(table_) : engine::ChangeWatch::Mark{};
     // The largest key bounds the row count and costs one step down the tree.
     std::size_t expected = 0;
     {
@@ -58,6 +65,7 @@ void Table::readKeys() {
                                    "var.")
                         .arg(table_));
     keys_ = std::move(*keys);
+    keysAsRead_ = true;
     cache_.clear();
     engine::copyLogBack(database);
 }
@@ -72,7 +80,10 @@ void Table::Refresh() {
     CheckBrowseMode();
     const bool had = current_ >= 0 && !keys_.empty();
     const std::int64_t keep = had ? keys_.at(keyIndex(current_)) : 0;
-    readKeys();
+    if (keysStillRead())
+        cache_.clear(); // the same rows: only their values are read again, when shown
+    else
+        readKeys();
     emit dataChanged();
     const auto it = std::lower_bound(keys_.begin(), keys_.end(), keep);
     const int row = (had && it != keys_.end() && *it == keep)
@@ -80,6 +91,31 @@ void Table::Refresh() {
                         : std::min(current_, static_cast<int>(keys_.size()) - 1);
     current_ = -1; // the old position means nothing in the new row set
     setCurrent(row);
+}
+
+// Puts the rows this table added where a fresh read would show them (they show where
+// they were entered until then), and tells whether keys_ is now what a fresh read
+// would give.
+bool Table::keysStillRead() {
+    engine::ChangeWatch* watch = connection_->changes();
+    if (!keysAsRead_ || !followed_ || !watch)
+        return false;
+    for (const std::int64_t key : ownAdded_) {
+        const auto at = std::find(keys_.begin(), keys_.end(), key);
+        if (at == keys_.end())
+            return false;
+        const bool inOrder =
+            (at == keys_.begin() || *(at - 1) < key) && (at + 1 == keys_.end() || key < *(at + 1));
+        if (inOrder)
+            continue;
+        keys_.erase(at);
+        keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key);
+    }
+    if (!watch->keysKept(mark_, table_, keys_, ownAdded_.size()))
+        return false;
+    watch->advance(mark_, table_);
+    ownAdded_.clear();
+    return true;
 }
 
 int Table::rowCountForView() {
@@ -214,6 +250,7 @@ void Table::Post() {
         const std::int64_t key = made.first().value(0).toLongLong();
         const int row = insertPos_;
         rememberEntry(key, -1);
+        ownAdded_.push_back(key);
         keys_.insert(keys_.begin() + row, key);
         cache_.erase(key); // read as stored, with what the engine filled in, when shown
         insertPos_ = -1;
@@ -244,6 +281,8 @@ void Table::Post() {
                             .arg(table_));
         const std::int64_t now = changed.first().value(0).toLongLong();
         rememberEntry(key, now);
+        if (now != key)
+            keysAsRead_ = false;
         cache_.erase(key);
         cache_.erase(now);
         keys_.at(index) = now;
@@ -267,6 +306,7 @@ void Table::rememberEntry(std::int64_t key, std::int64_t now) {
         if (!self)
             return;
         Table& t = *self;
+        t.keysAsRead_ = false;
         // Whatever it shows now, the row it posted goes back to entry.
         if (t.state_ == State::Insert || t.state_ == State::Edit)
             t.Cancel();
@@ -333,6 +373,7 @@ void Table::Delete() {
         tx->onRollback([self, index, key, row = current_] {
             if (!self)
                 return;
+            self->keysAsRead_ = false;
             self->keys_.insert(self->keys_.begin() + static_cast<std::ptrdiff_t>(index), key);
             self->cache_.erase(key);
             emit self->dataChanged();
@@ -340,6 +381,7 @@ void Table::Delete() {
             self->setCurrent(row);
         });
     }
+    keysAsRead_ = false;
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
     cache_.erase(key);
     const int row = current_;

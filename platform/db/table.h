@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/dataset.h"
+#include "platform/db/engine.h"
 
 namespace db {
 
@@ -33,6 +34,7 @@ protected:
 
 private:
     void readKeys();
+    bool keysStillRead();
     // Position in keys_ of a shown row (a new row in entry moves the later ones).
     std::size_t keyIndex(int row) const;
     QVariant bindable(int column, const QVariant& value) const;
@@ -42,6 +44,13 @@ private:
     QString table_;
     int keyColumn_ = -1;
     int insertPos_ = -1;
+    // Refresh reads the keys again only when rows may have come, gone or been re-keyed
+    // since they were read (by this program or another): over a large table that read
+    // is most of the cost of a refresh.
+    bool followed_ = false;              // the connection can tell, for this table
+    bool keysAsRead_ = false;            // keys_ is what was read plus ownAdded_
+    std::vector<std::int64_t> ownAdded_; // rows this table added since, where shown
+    engine::ChangeWatch::Mark mark_;
 };
 
 } // namespace db
