@@ -1,0 +1,463 @@
+#include "platform/report/report.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLibraryInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStyle>
+#include <QToolBar>
+#include <QTranslator>
+#include <algorithm>
+#include <optional>
+
+namespace report {
+
+namespace {
+
+constexpr double kPageWidth = 210; // A4 portrait, millimetres
+constexpr double kPageHeight = 297;
+constexpr double kMmPerPoint = 25.4 / 72;
+// Texts are measured at this pixel size, unhinted, and scaled down: the widths are
+// then those of the font's design, which is what a PDF or a printer uses.
+constexpr int kMeasureSize = 1000;
+// Band heights are given to a hundredth of a millimetre; sums of them must not lose a
+// row to rounding.
+constexpr double kEpsilon = 1e-6;
+
+const QString kSaveCaption = QStringLiteral("PDF olarak kaydet");
+
+QPageLayout a4() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}
+
+// Why a PDF could not be put at `path`, in words the user can act on.
+QString writeFailure(const QString& path, bool opened) {
+    const QFileInfo target(path);
+    QString reason;
+    if (opened)
+        reason = QStringLiteral("Dosyaya yazılamadı: disk dolu olabilir.");
+    else if (target.isDir())
+        reason = QStringLiteral("Bu adda bir klasör var.");
+    else if (!target.absoluteDir().exists())
+        reason = QStringLiteral("Klasör bulunamadı.");
+    else
+        reason = QStringLiteral("Bu klasöre yazma izni yok.");
+    return QStringLiteral("PDF dosyası kaydedilemedi: %1\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+struct Script {
+    std::optional<PreviewRecord> last;
+    int count = 0;
+    QString pdfPath;
+};
+
+Script& script() {
+    static Script s;
+    return s;
+}
+
+} // namespace
+
+struct Report::Metrics {
+    QFont font;           // as drawn: points, resolved by the device
+    QFontMetricsF design; // at kMeasureSize pixels
+    double mmPerUnit;     // of `design`
+};
+
+Report::Report(Layout layout, QObject* parent) : QObject(parent), layout_(std::move(layout)) {}
+
+Report::~Report() = default;
+
+void Report::setDataSet(db::DataSet* dataSet) {
+    for (const auto& link : std::as_const(dataSetLinks_))
+        disconnect(link);
+    dataSetLinks_.clear();
+    dataSet_ = dataSet;
+    invalidate();
+    if (dataSet) {
+        // New rows or changed values: the laid-out pages no longer show them.
+        dataSetLinks_ << connect(dataSet, &db::DataSet::dataChanged, this, [this] { invalidate(); })
+                      << connect(dataSet, &db::DataSet::rowChanged, this, [this] { invalidate(); })
+                      << connect(dataSet, &QObject::destroyed, this, [this] { invalidate(); });
+    }
+}
+
+void Report::setDateText(const QString& text) {
+    if (text != dateText_)
+        invalidate();
+    dateText_ = text;
+}
+
+int Report::prepare() {
+    invalidate();
+    const double printableHeight = kPageHeight - 2 * layout_.margin;
+    db::DataSet* ds = dataSet_;
+    if (ds && !ds->Active())
+        ds->Open();
+
+    std::vector<int> pageHeaders, titles, columnHeaders, details, summaries, pageFooters;
+    double columnHeaderHeight = 0, footerHeight = 0;
+    // The field elements of each band, resolved once: an unknown name fails here.
+    std::vector<std::vector<db::Field>> fields(layout_.bands.size());
+    for (int i = 0; i < static_cast<int>(layout_.bands.size()); ++i) {
+        const Band& band = layout_.bands[i];
+        switch (band.kind) {
+        case BandKind::PageHeader:
+            pageHeaders.push_back(i);
+            break;
+        case BandKind::Title:
+            titles.push_back(i);
+            break;
+        case BandKind::ColumnHeader:
+            columnHeaders.push_back(i);
+            columnHeaderHeight += band.height;
+            break;
+        case BandKind::Detail:
+            details.push_back(i);
+            break;
+        case BandKind::Summary:
+            summaries.push_back(i);
+            break;
+        case BandKind::PageFooter:
+            pageFooters.push_back(i);
+            footerHeight += band.height;
+            break;
+        }
+        if (ds)
+            for (const Element& element : band.elements)
+                if (element.source == Source::Field)
+                    fields[i].push_back(ds->FieldByName(element.text));
+    }
+    const double bodyBottom = printableHeight - footerHeight;
+
+    std::vector<std::vector<Placed>> pages;
+    double y = 0;
+    int rowNumber = 0;
+    bool columnHeaderOnPage = false;
+    bool bodyOnPage = false; // something below the page's headers
+
+    const auto place = [&](int band) {
+        QStringList texts;
+        if (ds && ds->RecNo() >= 0)
+            for (const db::Field& field : fields[band])
+                texts << field.AsString();
+        pages.back().push_back({band, y, rowNumber, std::move(texts)});
+        y += layout_.bands[band].height;
+    };
+    const auto startPage = [&] {
+        pages.emplace_back();
+        y = 0;
+        columnHeaderOnPage = bodyOnPage = false;
+        for (int band : pageHeaders)
+            place(band);
+    };
+    const auto endPage = [&] {
+        y = bodyBottom;
+        for (int band : pageFooters)
+            place(band);
+    };
+    // Bands that go below the column header; on a new page when they do not fit above
+    // the footer, unless the page holds nothing else (they could never fit then).
+    const auto placeBody = [&](const std::vector<int>& bands, bool detail) {
+        double needed = columnHeaderOnPage ? 0 : columnHeaderHeight;
+        for (int band : bands)
+            needed += layout_.bands[band].height;
+        if (bodyOnPage && y + needed > bodyBottom + kEpsilon) {
+            endPage();
+            startPage();
+        }
+        if (!columnHeaderOnPage) {
+            for (int band : columnHeaders)
+                place(band);
+            columnHeaderOnPage = true;
+        }
+        if (detail)
+            ++rowNumber;
+        for (int band : bands)
+            place(band);
+        bodyOnPage = true;
+    };
+
+    if (ds)
+        ds->First();
+    startPage();
+    for (int band : titles)
+        place(band);
+    bodyOnPage = !titles.empty();
+    if (ds)
+        for (; !ds->Eof(); ds->Next())
+            placeBody(details, true);
+    placeBody(summaries, false);
+    endPage();
+
+    pages_ = std::move(pages);
+    prepared_ = true;
+    return pageCount();
+}
+
+void Report::ensurePrepared() {
+    if (!prepared_)
+        prepare();
+}
+
+const Report::Metrics& Report::metrics(const Font& font) const {
+    const QString key =
+        QStringLiteral("%1/%2/%3").arg(font.family).arg(font.points).arg(font.bold ? 1 : 0);
+    for (const auto& [k, m] : metrics_)
+        if (k == key)
+            return *m;
+    QFont drawn(ui::mapFontFamily(font.family));
+    drawn.setPointSizeF(font.points);
+    drawn.setBold(font.bold);
+    QFont design = drawn;
+    design.setPixelSize(kMeasureSize);
+    design.setHintingPreference(QFont::PreferNoHinting);
+    auto m = std::make_unique<Metrics>(
+        Metrics{drawn, QFontMetricsF(design), font.points * kMmPerPoint / kMeasureSize});
+    metrics_.emplace_back(key, std::move(m));
+    return *metrics_.back().second;
+}
+
+std::vector<Report::Drawn> Report::drawnTexts(int page) const {
+    std::vector<Drawn> out;
+    if (page < 1 || page > pageCount())
+        return out;
+    const double width = kPageWidth - 2 * layout_.margin;
+    for (const Placed& placed : pages_[page - 1]) {
+        const Band& band = layout_.bands[placed.band];
+        const QRectF bandRect(layout_.margin, layout_.margin + placed.top, width, band.height);
+        int field = 0;
+        for (const Element& element : band.elements) {
+            QString text;
+            switch (element.source) {
+            case Source::Label:
+                text = element.text;
+                break;
+            case Source::Field:
+                text = placed.field.value(field++);
+                break;
+            case Source::Date:
+                text = dateText_;
+                break;
+            case Source::PageNumber:
+                text = QString::number(page);
+                break;
+            case Source::RowNumber:
+                text = QString::number(placed.rowNumber);
+                break;
+            }
+            const double left = bandRect.left() + element.left;
+            const double room = bandRect.right() - left;
+            if (text.isEmpty() || room <= 0)
+                continue;
+            const Metrics& m = metrics(element.font);
+            const double textWidth = m.design.horizontalAdvance(text) * m.mmPerUnit;
+            const bool cut = textWidth > room;
+            out.push_back({{band.name, element.name, text,
+                            QRectF(left, bandRect.top() + element.top, cut ? room : textWidth,
+                                   element.height)},
+                           &element.font,
+                           bandRect,
+                           cut});
+        }
+    }
+    return out;
+}
+
+std::vector<Text> Report::texts(int page) const {
+    std::vector<Text> out;
+    for (Drawn& drawn : drawnTexts(page))
+        out.push_back(std::move(drawn.text));
+    return out;
+}
+
+void Report::paintPage(QPainter& painter, int page) const {
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return;
+    const double sx = device->logicalDpiX() / 25.4;
+    const double sy = device->logicalDpiY() / 25.4;
+    const auto toDevice = [&](const QRectF& mm) {
+        return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy);
+    };
+    painter.save();
+    painter.setPen(Qt::black);
+    for (const Drawn& drawn : drawnTexts(page)) {
+        const Metrics& m = metrics(*drawn.font);
+        const QRectF rect = toDevice(drawn.text.rect);
+        if (drawn.cut)
+            painter.setClipRect(toDevice(drawn.band));
+        painter.fillRect(rect, Qt::white);
+        painter.setFont(m.font);
+        // The top of the line at the element's top, as the design places it.
+        painter.drawText(QPointF(rect.left(), rect.top() + m.design.ascent() * m.mmPerUnit * sy),
+                         drawn.text.text);
+        if (drawn.cut)
+            painter.setClipping(false);
+    }
+    painter.restore();
+}
+
+void Report::paintAll(QPrinter* printer) {
+    ensurePrepared();
+    int first = 1, last = pageCount();
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = std::max(first, printer->fromPage());
+        last = std::min(last, std::max(first, printer->toPage()));
+    }
+    QPainter painter;
+    if (!painter.begin(printer))
+        throw db::Error(QStringLiteral("Yazıcıya yazdırılamadı."));
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            printer->newPage();
+        paintPage(painter, page);
+    }
+    painter.end();
+}
+
+void Report::print(QPrinter* printer) {
+    printer->setFullPage(true);
+    printer->setPageLayout(a4());
+    paintAll(printer);
+}
+
+void Report::savePdf(const QString& path) {
+    ensurePrepared();
+    // Written beside the target and put in its place only when whole: a failed write
+    // leaves no half file and keeps an older one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw db::Error(writeFailure(path, false));
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(a4());
+        writer.setTitle(layout_.name);
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            throw db::Error(writeFailure(path, true));
+        }
+        for (int page = 1; page <= pageCount(); ++page) {
+            if (page > 1)
+                writer.newPage();
+            paintPage(painter, page);
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        throw db::Error(writeFailure(path, true));
+}
+
+void Report::savePdfInteractively(QWidget* parent) {
+    QString path = QFileDialog::getSaveFileName(parent, kSaveCaption, QString(),
+                                                QStringLiteral("PDF dosyası (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QLatin1String(".pdf");
+    ui::guard([&] { savePdf(path); });
+}
+
+void Report::Preview() {
+    ensurePrepared();
+    if (ui::app().isScripted()) {
+        PreviewRecord record{layout_.name, pageCount()};
+        for (int page = 1; page <= pageCount(); ++page)
+            record.pages.push_back(texts(page));
+        const QString path = script().pdfPath;
+        if (!path.isEmpty() && ui::guard([&] { savePdf(path); }))
+            record.pdfPath = path;
+        script().last = std::move(record);
+        ++script().count;
+        return;
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(a4());
+    printer.setDocName(layout_.name);
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Rapor Önizleme"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { ui::guard([&] { paintAll(target); }); });
+
+    auto* save = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton),
+                             kSaveCaption, &dialog);
+    save->setObjectName(QStringLiteral("savePdf"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->setToolTip(kSaveCaption + QStringLiteral(" (Ctrl+S)"));
+    connect(save, &QAction::triggered, &dialog, [this, &dialog] { savePdfInteractively(&dialog); });
+    // The print button is the last on the preview's tool bar. The pages are A4
+    // portrait by design: turning or resizing the sheet would only cut them.
+    if (auto* bar = dialog.findChild<QToolBar*>()) {
+        const QStringList sheetActions{
+            QCoreApplication::translate("QPrintPreviewDialog", "Portrait"),
+            QCoreApplication::translate("QPrintPreviewDialog", "Landscape"),
+            QCoreApplication::translate("QPrintPreviewDialog", "Page setup")};
+        for (QAction* action : bar->actions())
+            if (sheetActions.contains(action->text()))
+                action->setVisible(false);
+        bar->addAction(save);
+    } else {
+        dialog.addAction(save);
+    }
+
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    dialog.exec();
+}
+
+const PreviewRecord* Report::lastPreview() {
+    return script().last ? &*script().last : nullptr;
+}
+
+int Report::previewCount() {
+    return script().count;
+}
+
+void Report::resetPreviews() {
+    script().last.reset();
+    script().count = 0;
+}
+
+void Report::setScriptedPdfPath(const QString& path) {
+    script().pdfPath = path;
+}
+
+QString Report::scriptedPdfPath() {
+    return script().pdfPath;
+}
+
+bool loadTranslations() {
+    static QPointer<QTranslator> loaded;
+    if (loaded)
+        return true;
+    if (!QCoreApplication::instance())
+        return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_tr"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    loaded = translator;
+    return true;
+}
+
+} // namespace report
