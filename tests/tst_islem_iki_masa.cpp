@@ -23,10 +23,12 @@ struct Masa {
     qint64 ilk = -1;
     qint64 son = -1;
 
-    void basla(const QString& dosya, int saniye) {
-        surec.start(QStringLiteral(KUTUPHANE_YAZICI),
-                    {QStringLiteral("--odunc"), dosya, QString::number(kKitaplar),
-                     QString::number(saniye)});
+    void basla(const QString& dosya, int saniye, bool eski = false) {
+        QStringList args{QStringLiteral("--odunc"), dosya, QString::number(kKitaplar),
+                         QString::number(saniye)};
+        if (eski)
+            args << QStringLiteral("--eski");
+        surec.start(QStringLiteral(KUTUPHANE_YAZICI), args);
     }
     void oku(const QElapsedTimer& saat) {
         tampon += surec.readAllStandardOutput();
@@ -56,23 +58,28 @@ class IkiMasaTest : public QObject {
         tdb->exec(QStringLiteral("INSERT INTO uye (no, ad_soyad) VALUES (1, 'Üye 1')"));
     }
     // Books lent twice, and books whose status is out of step with their loans.
-    void tutarli() const {
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT group_concat(kitap_no) FROM (SELECT kitap_no "
-                                            "FROM islem WHERE iade_tarih = '0' GROUP BY "
-                                            "kitap_no HAVING count(*) > 1)"))
-                     .toString(),
-                 QString());
-        QCOMPARE(tdb->scalar(QStringLiteral(
-                                 "SELECT group_concat(no || '=' || ifnull(durum, '-')) FROM kitap "
-                                 "WHERE ifnull(durum = 1, 0) <> EXISTS (SELECT 1 FROM islem "
-                                 "WHERE islem.kitap_no = kitap.no AND iade_tarih = '0')"))
-                     .toString(),
-                 QString());
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT group_concat(no) FROM kitap WHERE durum IS "
-                                            "NOT NULL AND durum NOT IN (0, 1, '')"))
-                     .toString(),
-                 QString());
+    QString tutarsizlik() const {
+        const QString ikiKez =
+            tdb->scalar(QStringLiteral("SELECT group_concat(kitap_no) FROM (SELECT kitap_no "
+                                       "FROM islem WHERE iade_tarih = '0' GROUP BY "
+                                       "kitap_no HAVING count(*) > 1)"))
+                .toString();
+        const QString durum =
+            tdb->scalar(
+                   QStringLiteral("SELECT group_concat(no || '=' || ifnull(durum, '-')) FROM kitap "
+                                  "WHERE ifnull(durum = 1, 0) <> EXISTS (SELECT 1 FROM islem "
+                                  "WHERE islem.kitap_no = kitap.no AND iade_tarih = '0')"))
+                .toString();
+        const QString garip =
+            tdb->scalar(QStringLiteral("SELECT group_concat(no) FROM kitap WHERE durum IS "
+                                       "NOT NULL AND durum NOT IN (0, 1, '')"))
+                .toString();
+        if (ikiKez.isEmpty() && durum.isEmpty() && garip.isEmpty())
+            return {};
+        return QStringLiteral("iki kez verilen: [%1], durumu uymayan: [%2], garip durum: [%3]")
+            .arg(ikiKez, durum, garip);
     }
+    void tutarli() const { QCOMPARE(tutarsizlik(), QString()); }
     int sayi(const QString& sql) const { return tdb->scalar(sql).toInt(); }
 
 private slots:
@@ -134,6 +141,31 @@ private slots:
         QCOMPARE(sayi(QStringLiteral("SELECT count(*) FROM islem")), ver);
         QCOMPARE(sayi(QStringLiteral("SELECT count(*) FROM islem WHERE iade_tarih <> '0'")), al);
         tutarli();
+    }
+
+    // The same two desks the old way, without a transaction around each operation:
+    // the checks above must find what goes wrong then (tried a few times, as two
+    // desks may by chance never meet in one short run).
+    void ikiMasaIslemsiz() {
+        QString bulunan;
+        for (int tur = 0; tur < 4 && bulunan.isEmpty(); ++tur) {
+            if (tur > 0) {
+                tdb = std::make_unique<TestDb>();
+                doldur();
+            }
+            Masa masalar[2];
+            for (Masa& m : masalar)
+                m.basla(tdb->path(), 3, true);
+            for (Masa& m : masalar) {
+                QVERIFY(m.surec.waitForStarted());
+                // A desk of the old way may stop on the engine's refusal; what it left
+                // behind is what is looked at.
+                QVERIFY(m.surec.waitForFinished(40000));
+            }
+            bulunan = tutarsizlik();
+        }
+        qInfo("işlemsiz iki masa: %s", qPrintable(bulunan));
+        QVERIFY2(!bulunan.isEmpty(), "işlemsiz çalışan iki masada hiçbir tutarsızlık bulunamadı");
     }
 
     // A desk killed anywhere (in a check, between the loan and the status, in the

@@ -22,13 +22,18 @@
 //     circulation window's consoles, as fast as it can. Prints "VER <kitap> <islem no>"
 //     or "AL <kitap>" once each is in the file; a refusal (already lent, not lent)
 //     prints nothing. Exit status 1 on any other box (on standard error), 2 for wrong
-//     arguments.
+//     arguments. With --eski the desk does the same the old way instead, to show what
+//     the tests catch: the same checks and writes as separate statements, each
+//     committed on its own, with no transaction around them.
 #include "app/olustur.h"
 #include "data/Unit2.h"
+#include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit7.h"
 #include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
 #include "platform/ui/application.h"
 
 #include <QCoreApplication>
@@ -225,6 +230,58 @@ int oduncDongusu(int kitaplar, int saniye) {
     return 0;
 }
 
+// The old way: every check and write its own statement, each committed alone.
+int eskiDongu(int kitaplar, int saniye) {
+    db::Query q(bag->baglanti);
+    const auto say = [&q](const QString& sql, int no) {
+        q.Close();
+        q.ClearParams();
+        q.SetCommandText(sql);
+        q.SetParam(QStringLiteral("no"), no);
+        q.Open();
+        return q.RecordCount();
+    };
+    const auto yaz = [](const QString& sql, const QMap<QString, QVariant>& degerler) {
+        db::Query y(bag->baglanti);
+        y.SetCommandText(sql);
+        for (auto it = degerler.cbegin(); it != degerler.cend(); ++it)
+            y.SetParam(it.key(), it.value());
+        y.ExecSQL();
+    };
+    QElapsedTimer sure;
+    sure.start();
+    while (saniye == 0 || sure.elapsed() < saniye * 1000LL) {
+        const int kitap = QRandomGenerator::global()->bounded(kitaplar) + 1;
+        if (QRandomGenerator::global()->bounded(2) == 0) {
+            if (say(QStringLiteral("select * from kitap where no = :no and durum = 1"), kitap))
+                continue;
+            db::Table* islem = bag->islemtb;
+            islem->Insert();
+            islem->FieldByName(QStringLiteral("kitap_no")).SetAsInteger(kitap);
+            islem->FieldByName(QStringLiteral("uye_no")).SetAsInteger(1);
+            islem->FieldByName(QStringLiteral("personel_no")).SetAsInteger(1);
+            islem->FieldByName(QStringLiteral("islem_tarih")).SetAsString(tarih::bugun());
+            islem->FieldByName(QStringLiteral("iade_tarih")).SetAsString(QStringLiteral("0"));
+            islem->Post();
+            yaz(QStringLiteral("update kitap set durum = 1 where no = :no"), {{"no", kitap}});
+            std::printf("VER %d %d\n", kitap, islem->FieldByName(QStringLiteral("no")).AsInteger());
+        } else {
+            if (!say(QStringLiteral("select * from islem where kitap_no = :no and iade_tarih = "
+                                    "'0'"),
+                     kitap))
+                continue;
+            const int islemNo = q.Fields(0).AsInteger();
+            yaz(QStringLiteral("update islem set iade_tarih = :tarih, gunu_dolan = '0' where "
+                               "no = :no"),
+                {{"tarih", tarih::bugun()}, {"no", islemNo}});
+            yaz(QStringLiteral("update kitap set durum = 0 where no = :no"), {{"no", kitap}});
+            std::printf("AL %d\n", kitap);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int oduncMasasi(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
@@ -243,7 +300,8 @@ int oduncMasasi(int argc, char** argv) {
     int sonuc = 0;
     try {
         uygulama::olustur();
-        sonuc = oduncDongusu(kitaplar, saniye);
+        sonuc = args.contains(QStringLiteral("--eski")) ? eskiDongu(kitaplar, saniye)
+                                                        : oduncDongusu(kitaplar, saniye);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         sonuc = 1;
