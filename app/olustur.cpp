@@ -3,6 +3,8 @@
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit11.h"
+#include "forms/Unit12.h"
+#include "forms/Unit13.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
 #include "forms/Unit5.h"
@@ -38,6 +40,8 @@ void olustur() {
         Form9 = new TForm9;
         Form10 = new TForm10;
         Form11 = new TForm11;
+        Form12 = new TForm12;
+        Form13 = new TForm13;
     } catch (...) {
         yokEt();
         throw;
@@ -49,6 +53,8 @@ void yokEt() {
         delete p;
         p = nullptr;
     };
+    sil(Form13);
+    sil(Form12);
     sil(Form11);
     sil(Form10);
     sil(Form9);

@@ -1,15 +1,21 @@
 #include "forms/Unit3.h"
+#include "data/Unit2.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
+#include "forms/Unit12.h"
+#include "forms/Unit13.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/Unit9.h"
 #include "forms/komut.h"
+#include "platform/db/error.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 TForm3* Form3 = nullptr;
@@ -66,6 +72,38 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
                         QStringLiteral("HOŞGELDİNİZ"),
                         {.font = {.bold = true, .color = ui::color::purple}, .autoSize = true});
 
+    // The overdue report panel.
+    Button9 = ui::button(Panel1, QStringLiteral("Button9"), {14, 8, 83, 25},
+                         QStringLiteral("Raporu Hazırla"));
+    Button8 = ui::button(Panel1, QStringLiteral("Button8"), {14, 32, 83, 25},
+                         QStringLiteral("Raporu Al"));
+    Button10 = ui::button(Panel1, QStringLiteral("Button10"), {14, 56, 83, 25},
+                          QStringLiteral("Paneli Kapat"));
+    Label1 = ui::label(Panel1, QStringLiteral("Label1"), {8, 88, 94, 13},
+                       QStringLiteral("15 gün iade süresini"));
+    Label2 = ui::label(Panel1, QStringLiteral("Label2"), {3, 104, 107, 13},
+                       QStringLiteral("geçiren üyelerin raporu"));
+    ui::setTabOrder({Button8, Button9, Button10});
+
+    // The top readers report panel.
+    Label3 = ui::label(Panel2, QStringLiteral("Label3"), {14, 10, 85, 13},
+                       QStringLiteral("Alınacak Raporun"));
+    Label4 =
+        ui::label(Panel2, QStringLiteral("Label4"), {5, 24, 38, 13}, QStringLiteral("Ayı(ör:5)"));
+    Edit2 = ui::edit(Panel2, QStringLiteral("Edit2"), {64, 24, 33, 21});
+    Label5 = ui::label(Panel2, QStringLiteral("Label5"), {5, 48, 55, 13},
+                       QStringLiteral("Yılı(ör:2010)"));
+    Edit1 = ui::edit(Panel2, QStringLiteral("Edit1"), {64, 48, 33, 21});
+    Button12 = ui::button(Panel2, QStringLiteral("Button12"), {16, 72, 81, 25},
+                          QStringLiteral("Raporu Al"));
+    Button13 = ui::button(Panel2, QStringLiteral("Button13"), {16, 96, 81, 25},
+                          QStringLiteral("Paneli Kapat"));
+    Label16 = ui::label(Panel2, QStringLiteral("Label16"), {8, 128, 98, 13},
+                        QStringLiteral("En çok kitap okuyan"));
+    Label17 = ui::label(Panel2, QStringLiteral("Label17"), {20, 144, 69, 13},
+                        QStringLiteral("üyelerin raporu"));
+    ui::setTabOrder({Button12, Button13, Edit1, Edit2});
+
     ui::onClick(Button5, this, [this] { Button5Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
     ui::onClick(Button2, this, [this] { Button2Click(); });
@@ -73,6 +111,11 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button1, this, [this] { Button1Click(); });
     ui::onClick(Button7, this, [this] { Button7Click(); });
     ui::onClick(Button6, this, [this] { Button6Click(); });
+    ui::onClick(Button9, this, [this] { Button9Click(); });
+    ui::onClick(Button8, this, [this] { Button8Click(); });
+    ui::onClick(Button10, this, [this] { Button10Click(); });
+    ui::onClick(Button12, this, [this] { Button12Click(); });
+    ui::onClick(Button13, this, [this] { Button13Click(); });
     FormCreate();
 }
 
@@ -113,10 +156,116 @@ void TForm3::Button6Click() {
     Form8->Close();
     Form9->Close();
     Form10->Close();
+    Form12->Close();
     Form1->Close();
     Close();
 }
 
 void TForm3::onFrameClose() {
     Button6Click();
+}
+
+namespace {
+// Flags written by one statement, so that a pass over many loans stays a handful of
+// statements; the loan must still be out.
+constexpr int kBirSeferde = 500;
+
+void isaretle(db::Query* q, const std::vector<int>& numaralar) {
+    for (std::size_t bas = 0; bas < numaralar.size(); bas += kBirSeferde) {
+        const std::size_t son = std::min(numaralar.size(), bas + kBirSeferde);
+        QStringList yerler;
+        q->Close();
+        q->SQL().clear();
+        q->ClearParams();
+        for (std::size_t i = bas; i < son; ++i) {
+            const QString ad = QStringLiteral("n%1").arg(i - bas);
+            yerler << QLatin1Char(':') + ad;
+            q->SetParam(ad, numaralar[i]);
+        }
+        q->SQL() << QStringLiteral("update islem set gunu_dolan = '1'")
+                 << QStringLiteral("where iade_tarih = '0' and no in (%1)")
+                        .arg(yerler.join(QStringLiteral(", ")));
+        q->ExecSQL();
+    }
+}
+} // namespace
+
+// The overdue marking pass: every open loan older than 14 whole days gets the flag.
+// The pass reads and writes in one transaction that holds the write lock from the
+// start, so a loan another desk takes back meanwhile is never flagged after its
+// return. A lending date that cannot be read stops the pass there; the flags of the
+// loans before it are kept.
+void TForm3::Button9Click() {
+    db::Query* rapor = Form12->rapor;
+    db::WriteTransaction tx(bag->baglanti);
+    rapor->Close();
+    rapor->SetCommandText(QStringLiteral("select * from islem where iade_tarih='0'"));
+    rapor->Open();
+    const int n = rapor->RecordCount();
+    const QDateTime simdi = tarih::simdi(); // one moment for the whole pass
+    std::vector<int> gecikmis;
+    QString hata;
+    rapor->First();
+    for (int i = 0; i < n; ++i) {
+        const QString verildi = rapor->FieldByName(QStringLiteral("islem_tarih")).AsString();
+        try {
+            if (tarih::gunFarki(verildi, simdi) > 14)
+                gecikmis.push_back(rapor->Fields(0).AsInteger());
+        } catch (const db::Error& e) {
+            hata = QStringLiteral("%1 numaralı ödünç kaydının verilme tarihi okunamadı: %2 "
+                                  "Bu kayıttan önceki gecikmiş ödünçler işaretlendi; "
+                                  "sonrakilere bakılmadı.")
+                       .arg(rapor->Fields(0).AsString(), e.message());
+            break;
+        }
+        rapor->Next();
+    }
+    isaretle(Form12->Query1, gecikmis);
+    tx.Commit();
+    if (!hata.isEmpty())
+        throw db::Error(hata);
+}
+
+// The print step: the report's query runs anew and the preview opens on its rows.
+void TForm3::Button8Click() {
+    Form12->sorgusonuc->Close();
+    Form12->sorgusonuc->Open();
+    Form12->QuickRep1->setDateText(tarih::bugun());
+    Form12->QuickRep1->Preview();
+}
+
+void TForm3::Button10Click() {
+    Panel1->setVisible(false);
+    Panel2->setVisible(false);
+}
+
+// The ten members who borrowed most in the typed month and year. The texts go into
+// the pattern as typed (a percent sign stays a wildcard), save that a month of one
+// digit means that month: "1" is January, not January and November.
+void TForm3::Button12Click() {
+    db::Query* cokcul = Form13->cokcul;
+    cokcul->Close();
+    QString ay = Edit2->text();
+    const QString yil = Edit1->text();
+    if (ay.size() == 1 && ay.at(0) >= QLatin1Char('0') && ay.at(0) <= QLatin1Char('9'))
+        ay.prepend(QLatin1Char('0'));
+    // Members are counted one by one, each printed with its name: two members of the
+    // same name are two lines. Equal counts go by name, then number.
+    cokcul->SetCommandText(
+        QStringLiteral("select uye.ad_soyad, count(islem.uye_no) as toplam from islem, uye "
+                       "where islem.uye_no = uye.no and islem.islem_tarih like :desen "
+                       "group by uye.no, uye.ad_soyad order by toplam desc, uye.ad_soyad, uye.no"));
+    cokcul->ClearParams();
+    cokcul->SetParam(QStringLiteral("desen"),
+                     QStringLiteral("%.%") + ay + QLatin1Char('.') + yil + QLatin1Char('%'));
+    cokcul->Open();
+    cokcul->Close();
+    cokcul->Open();
+    Form13->QuickRep1->setDateText(tarih::bugun());
+    Form13->QuickRep1->Preview();
+}
+
+void TForm3::Button13Click() {
+    Panel2->setVisible(false);
+    Panel1->setVisible(false);
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/form.h"
 
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 
 // The admin panel: every command, the report panels and the home screen.
@@ -33,6 +34,22 @@ public:
     ui::Label* Label13;
     ui::Label* Label14;
     ui::Label* Label15;
+    // The overdue report panel.
+    QPushButton* Button9;
+    QPushButton* Button8;
+    QPushButton* Button10;
+    ui::Label* Label1;
+    ui::Label* Label2;
+    // The top readers report panel.
+    ui::Label* Label3;
+    ui::Label* Label4;
+    QLineEdit* Edit2;
+    ui::Label* Label5;
+    QLineEdit* Edit1;
+    QPushButton* Button12;
+    QPushButton* Button13;
+    ui::Label* Label16;
+    ui::Label* Label17;
 
     void FormCreate();
     void Button5Click();
@@ -42,6 +59,11 @@ public:
     void Button1Click();
     void Button7Click();
     void Button6Click();
+    void Button9Click();
+    void Button8Click();
+    void Button10Click();
+    void Button12Click();
+    void Button13Click();
 
 protected:
     // Alt+F4 ends the program as "OTOMASYONU KAPAT" does; hiding the panel alone would

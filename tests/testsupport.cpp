@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QXmlStreamReader>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -103,4 +104,77 @@ LockHeldElsewhere::LockHeldElsewhere(const QString& path, const db::Connection& 
 
 LockHeldElsewhere::~LockHeldElsewhere() {
     other_.run(QStringLiteral("COMMIT;"));
+}
+
+QList<PdfPage> readPdf(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning() << "pdftotext:" << p.readAllStandardError();
+        return {};
+    }
+    constexpr double mm = 25.4 / 72;
+    QList<PdfPage> pages;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            pages.append(PdfPage());
+        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
+            const auto a = xml.attributes();
+            Word w;
+            w.left = a.value(QLatin1String("xMin")).toDouble() * mm;
+            w.top = a.value(QLatin1String("yMin")).toDouble() * mm;
+            w.right = a.value(QLatin1String("xMax")).toDouble() * mm;
+            w.bottom = a.value(QLatin1String("yMax")).toDouble() * mm;
+            w.text = xml.readElementText();
+            pages.last().append(w);
+        }
+    }
+    return pages;
+}
+
+namespace {
+bool near(double a, double b, double tolerance) {
+    return qAbs(a - b) <= tolerance;
+}
+} // namespace
+
+bool hasText(const PdfPage& page, const QString& text, double left, double top, double tolerance) {
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const Word& first : page) {
+        if (first.text != parts.first() || !near(first.left, left, tolerance) ||
+            !near(first.top, top, tolerance))
+            continue;
+        double right = first.right;
+        bool whole = true;
+        for (qsizetype i = 1; whole && i < parts.size(); ++i) {
+            whole = false;
+            for (const Word& w : page) {
+                if (w.text == parts[i] && near(w.top, first.top, tolerance) &&
+                    w.left > right - 0.1 && w.left < right + 3) {
+                    right = w.right;
+                    whole = true;
+                    break;
+                }
+            }
+        }
+        if (whole)
+            return true;
+    }
+    return false;
+}
+
+int occurrences(const PdfPage& page, const QString& word) {
+    return static_cast<int>(
+        std::count_if(page.begin(), page.end(), [&](const Word& w) { return w.text == word; }));
+}
+
+QString dump(const PdfPage& page) {
+    QStringList out;
+    for (const Word& w : page)
+        out << QStringLiteral("%1@%2,%3").arg(w.text).arg(w.left, 0, 'f', 2).arg(w.top, 0, 'f', 2);
+    return out.join(QLatin1Char(' '));
 }

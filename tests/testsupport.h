@@ -2,6 +2,7 @@
 
 // Shared fixtures: a fresh library database in a temporary folder.
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -72,3 +73,19 @@ public:
 private:
     OtherProcess other_;
 };
+
+// A word of a PDF page as pdftotext reads it back, in millimetres from the top-left.
+struct Word {
+    QString text;
+    double left, top, right, bottom;
+};
+using PdfPage = QList<Word>;
+// The words of every page of a PDF; empty when it cannot be read.
+QList<PdfPage> readPdf(const QString& path);
+// Whether `text` stands on the page with its first word's top-left at (left, top),
+// within `tolerance` millimetres, and its other words following on the same line.
+bool hasText(const PdfPage& page, const QString& text, double left, double top,
+             double tolerance = 0.3);
+int occurrences(const PdfPage& page, const QString& word);
+// The page's words with their positions, for failure messages.
+QString dump(const PdfPage& page);

@@ -27,9 +27,8 @@
 
 namespace {
 
-constexpr double kH = 10.58;       // every band of the test layout
-constexpr double kMargin = 10;     // the sheet's margin
-constexpr double kTolerance = 0.3; // millimetres, for positions read back from a PDF
+constexpr double kH = 10.58;   // every band of the test layout
+constexpr double kMargin = 10; // the sheet's margin
 const QString kTurkish = QStringLiteral("çğıİöşüÇĞÖŞÜ");
 
 // Overdue-list shaped: a running number, a name and a date per row.
@@ -122,85 +121,6 @@ QString rowName(int n) {
 }
 QString rowDate(int n) {
     return QStringLiteral("%1.03.2010").arg(n % 28 + 1, 2, 10, QLatin1Char('0'));
-}
-
-// A word of a PDF page as pdftotext reads it back, in millimetres from the top-left.
-struct Word {
-    QString text;
-    double left, top, right, bottom;
-};
-using PdfPage = QList<Word>;
-
-QList<PdfPage> readPdf(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
-                                          QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning() << "pdftotext:" << p.readAllStandardError();
-        return {};
-    }
-    constexpr double mm = 25.4 / 72;
-    QList<PdfPage> pages;
-    QXmlStreamReader xml(p.readAllStandardOutput());
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("page")) {
-            pages.append(PdfPage());
-        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
-            const auto a = xml.attributes();
-            Word w;
-            w.left = a.value(QLatin1String("xMin")).toDouble() * mm;
-            w.top = a.value(QLatin1String("yMin")).toDouble() * mm;
-            w.right = a.value(QLatin1String("xMax")).toDouble() * mm;
-            w.bottom = a.value(QLatin1String("yMax")).toDouble() * mm;
-            w.text = xml.readElementText();
-            pages.last().append(w);
-        }
-    }
-    return pages;
-}
-
-bool near(double a, double b) {
-    return qAbs(a - b) <= kTolerance;
-}
-
-// Whether `text` stands on the page with its first word's top-left at (left, top) and
-// its other words following on the same line.
-bool hasText(const PdfPage& page, const QString& text, double left, double top) {
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const Word& first : page) {
-        if (first.text != parts.first() || !near(first.left, left) || !near(first.top, top))
-            continue;
-        double right = first.right;
-        bool whole = true;
-        for (qsizetype i = 1; whole && i < parts.size(); ++i) {
-            whole = false;
-            for (const Word& w : page) {
-                if (w.text == parts[i] && near(w.top, first.top) && w.left > right - 0.1 &&
-                    w.left < right + 3) {
-                    right = w.right;
-                    whole = true;
-                    break;
-                }
-            }
-        }
-        if (whole)
-            return true;
-    }
-    return false;
-}
-
-int occurrences(const PdfPage& page, const QString& word) {
-    return static_cast<int>(
-        std::count_if(page.begin(), page.end(), [&](const Word& w) { return w.text == word; }));
-}
-
-QString dump(const PdfPage& page) {
-    QStringList out;
-    for (const Word& w : page)
-        out << QStringLiteral("%1@%2,%3").arg(w.text).arg(w.left, 0, 'f', 2).arg(w.top, 0, 'f', 2);
-    return out.join(QLatin1Char(' '));
 }
 
 bool anyDark(const QImage& image, double fromMm, double toMm, double topMm, double bottomMm) {
