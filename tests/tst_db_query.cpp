@@ -2,8 +2,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/table.h"
 #include "testsupport.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 class QueryTest : public QObject {
@@ -28,6 +30,59 @@ private slots:
     void cleanup() {
         conn.reset();
         tdb.reset();
+    }
+
+    // Rows of a large result come in two ways: with the opening, through the driver,
+    // and later a block at a time, read directly. Either way a value is the same value
+    // of the same type, also for no value at all.
+    void laterBlocksGiveTheSameValues_data() {
+        QTest::addColumn<QString>("table"); // read as a query, and as a table
+        QTest::newRow("query") << QStringLiteral("query");
+        QTest::newRow("table") << QStringLiteral("table");
+    }
+    void laterBlocksGiveTheSameValues() {
+        QFETCH(QString, table);
+        tdb->exec(QStringLiteral("CREATE TABLE karisik (no INTEGER PRIMARY KEY, t TEXT, r REAL, "
+                                 "b BLOB, n INTEGER)"));
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 400) "
+            "INSERT INTO karisik SELECT i, CASE i % 3 WHEN 0 THEN NULL ELSE 'Çığ ' || (i % 7) "
+            "END, CASE i % 2 WHEN 0 THEN 1.5 ELSE NULL END, CASE i % 5 WHEN 0 THEN x'00ff' ELSE "
+            "NULL END, CASE i % 4 WHEN 0 THEN NULL ELSE i % 7 END FROM s"));
+        std::unique_ptr<db::DataSet> ds;
+        if (table == QLatin1String("table")) {
+            ds = std::make_unique<db::Table>(conn.get(), QStringLiteral("karisik"));
+        } else {
+            auto q = std::make_unique<db::Query>(conn.get());
+            q->SetCommandText(QStringLiteral("select * from karisik"));
+            ds = std::move(q);
+        }
+        ds->Open();
+        QCOMPARE(ds->RecordCount(), 400);
+        // Row i and row i + 210 hold the same values (210 is a multiple of 2, 3, 5 and 7,
+        // and of 4 for the rows compared): one from the first block, one from a later.
+        QSqlDatabase direct = conn->database();
+        for (int i = 0; i < 120; ++i) {
+            const int first = i;
+            const int later = i + 210;
+            if ((first + 1) % 4 != (later + 1) % 4)
+                continue;
+            for (int c = 1; c < ds->FieldCount(); ++c) {
+                const QVariant a = ds->valueAt(first, c);
+                const QVariant b = ds->valueAt(later, c);
+                QCOMPARE(b.metaType(), a.metaType());
+                QCOMPARE(b.isNull(), a.isNull());
+                QCOMPARE(b, a);
+            }
+        }
+        // And as the driver itself gives them.
+        QSqlQuery q(direct);
+        QVERIFY(q.exec(QStringLiteral("select * from karisik where no = 212")));
+        QVERIFY(q.next());
+        for (int c = 0; c < ds->FieldCount(); ++c) {
+            QCOMPARE(ds->valueAt(211, c).metaType(), q.value(c).metaType());
+            QCOMPARE(ds->valueAt(211, c), q.value(c));
+        }
     }
 
     // Typed text is a value, never statement text: quotes and percent signs included.

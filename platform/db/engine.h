@@ -32,6 +32,15 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
                                                       const QVariantList& positional, int column,
                                                       int limit, std::size_t expected = 0);
 
+// Every row of a select's result, each value as the driver gives it (a whole number as
+// qlonglong, text as QString, no value as a null QString), read without the driver's
+// per-value bookkeeping. Empty when the connection cannot be read this way; the caller
+// then reads through the driver.
+std::optional<std::vector<std::vector<QVariant>>> allRows(QSqlDatabase& database,
+                                                          const QString& sql,
+                                                          const QMap<QString, QVariant>& named,
+                                                          const QVariantList& positional);
+
 // A write transaction that holds the write lock from its start; its commit (an Error
 // when it fails, the transaction then still open) and its rollback (never fails).
 void beginWrite(QSqlDatabase& database);

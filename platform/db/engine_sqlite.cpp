@@ -116,13 +116,10 @@ void prepareOpened(QSqlDatabase& database, const QString& path) {
     q.exec(QStringLiteral("PRAGMA journal_size_limit = 67108864"));
 }
 
-std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
-                                                      const QMap<QString, QVariant>& named,
-                                                      const QVariantList& positional, int column,
-                                                      int limit, std::size_t expected) {
-    sqlite3* raw = nativeHandle(database);
-    if (!raw)
-        return std::nullopt;
+namespace {
+// The statement prepared with its values bound; an Error when it cannot be.
+sqlite3_stmt* prepareBound(sqlite3* raw, const QString& sql, const QMap<QString, QVariant>& named,
+                           const QVariantList& positional) {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(raw, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) !=
@@ -135,9 +132,71 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
         if (index > 0 && bindNative(stmt, index, it.value()) != SQLITE_OK)
             failNative(raw, stmt);
     }
-    for (int i = 0; i < positional.size(); ++i)
-        if (bindNative(stmt, i + 1, positional.at(i)) != SQLITE_OK)
+    // Values by position fill the places left without a name, in order.
+    int place = 1;
+    const int places = sqlite3_bind_parameter_count(stmt);
+    for (const QVariant& value : positional) {
+        while (place <= places && sqlite3_bind_parameter_name(stmt, place))
+            ++place;
+        if (place > places || bindNative(stmt, place, value) != SQLITE_OK)
             failNative(raw, stmt);
+        ++place;
+    }
+    return stmt;
+}
+} // namespace
+
+std::optional<std::vector<std::vector<QVariant>>> allRows(QSqlDatabase& database,
+                                                          const QString& sql,
+                                                          const QMap<QString, QVariant>& named,
+                                                          const QVariantList& positional) {
+    sqlite3* raw = nativeHandle(database);
+    if (!raw)
+        return std::nullopt;
+    sqlite3_stmt* stmt = prepareBound(raw, sql, named, positional);
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<std::vector<QVariant>> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<QVariant> row(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            QVariant& v = row[static_cast<std::size_t>(c)];
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_BLOB:
+                v = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                               sqlite3_column_bytes(stmt, c));
+                break;
+            case SQLITE_NULL:
+                v = QVariant(QMetaType::fromType<QString>());
+                break;
+            default:
+                v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                      sqlite3_column_bytes(stmt, c));
+                break;
+            }
+        }
+        out.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        failNative(raw, stmt);
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
+                                                      const QMap<QString, QVariant>& named,
+                                                      const QVariantList& positional, int column,
+                                                      int limit, std::size_t expected) {
+    sqlite3* raw = nativeHandle(database);
+    if (!raw)
+        return std::nullopt;
+    sqlite3_stmt* stmt = prepareBound(raw, sql, named, positional);
     std::vector<std::int64_t> out;
     // Growing the vector step by step over a million keys costs more than reading them.
     out.reserve(std::min<std::size_t>(expected, std::size_t{1} << 22));

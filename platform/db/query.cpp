@@ -101,9 +101,17 @@ Query::readRows(const std::vector<std::int64_t>& keys) {
     std::unordered_map<std::int64_t, Row> rows;
     if (keys.empty() || keyColumn_ < 0)
         return rows;
+    // Keys go by position where the statement has no named values of its own: the
+    // driver finds a named value by walking all the names, once per name.
     QMap<QString, QVariant> params = openParams_;
+    QVariantList positional;
     QStringList marks;
     for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (openParams_.isEmpty()) {
+            positional << QVariant::fromValue<qlonglong>(keys[i]);
+            marks << QStringLiteral("?");
+            continue;
+        }
         const QString name = QStringLiteral("okunacak_anahtar_%1").arg(i);
         params.insert(name, QVariant::fromValue<qlonglong>(keys[i]));
         marks << QLatin1Char(':') + name;
@@ -113,11 +121,16 @@ Query::readRows(const std::vector<std::int64_t>& keys) {
         inner = inner.chopped(1).trimmed();
     // The statement itself, narrowed to the wanted rows: what a row shows is what the
     // statement gives for it now.
-    QSqlQuery q = runStatement(
-        connection_,
+    const QString sql =
         QStringLiteral("SELECT * FROM (%1) AS okunan WHERE okunan.%2 IN (%3)")
-            .arg(inner, engine::quoteName(names_.at(keyColumn_)), marks.join(QStringLiteral(", "))),
-        params);
+            .arg(inner, engine::quoteName(names_.at(keyColumn_)), marks.join(QStringLiteral(", ")));
+    QSqlDatabase database = connection_->database();
+    if (auto all = engine::allRows(database, sql, params, positional)) {
+        for (Row& row : *all)
+            rows[row.at(static_cast<std::size_t>(keyColumn_)).toLongLong()] = std::move(row);
+        return rows;
+    }
+    QSqlQuery q = runStatement(connection_, sql, params, positional);
     while (nextRow(q)) {
         Row row = readCurrentRow(q);
         rows[row.at(static_cast<std::size_t>(keyColumn_)).toLongLong()] = std::move(row);

@@ -145,10 +145,15 @@ Table::readRows(const std::vector<std::int64_t>& keys) {
         values << QVariant::fromValue<qlonglong>(k);
         marks << QStringLiteral("?");
     }
-    QSqlQuery q = runStatement(connection_,
-                               QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
-                                   .arg(engine::quoteName(table_), keyName(), marks.join(',')),
-                               {}, values);
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
+                            .arg(engine::quoteName(table_), keyName(), marks.join(','));
+    QSqlDatabase database = connection_->database();
+    if (auto all = engine::allRows(database, sql, {}, values)) {
+        for (Row& row : *all)
+            rows[row.at(static_cast<std::size_t>(keyColumn_)).toLongLong()] = std::move(row);
+        return rows;
+    }
+    QSqlQuery q = runStatement(connection_, sql, {}, values);
     while (nextRow(q)) {
         Row row = readCurrentRow(q);
         const std::int64_t key = row.at(static_cast<std::size_t>(keyColumn_)).toLongLong();
