@@ -17,6 +17,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 TForm3* Form3 = nullptr;
 
@@ -166,27 +169,16 @@ void TForm3::onFrameClose() {
 }
 
 namespace {
-// Flags written by one statement, so that a pass over many loans stays a handful of
-// statements; the loan must still be out.
-constexpr int kBirSeferde = 500;
-
-void isaretle(db::Query* q, const std::vector<int>& numaralar) {
-    for (std::size_t bas = 0; bas < numaralar.size(); bas += kBirSeferde) {
-        const std::size_t son = std::min(numaralar.size(), bas + kBirSeferde);
-        QStringList yerler;
-        q->Close();
-        q->SQL().clear();
-        q->ClearParams();
-        for (std::size_t i = bas; i < son; ++i) {
-            const QString ad = QStringLiteral("n%1").arg(i - bas);
-            yerler << QLatin1Char(':') + ad;
-            q->SetParam(ad, numaralar[i]);
-        }
-        q->SQL() << QStringLiteral("update islem set gunu_dolan = '1'")
-                 << QStringLiteral("where iade_tarih = '0' and no in (%1)")
-                        .arg(yerler.join(QStringLiteral(", ")));
-        q->ExecSQL();
-    }
+// Writes the flag into the open loans from `ilk` to `son` (by number).
+void isaretle(db::Query* q, int ilk, int son) {
+    q->Close();
+    q->SQL().clear();
+    q->ClearParams();
+    q->SQL() << QStringLiteral("update islem set gunu_dolan = '1'")
+             << QStringLiteral("where iade_tarih = '0' and no between :ilk and :son");
+    q->SetParam(QStringLiteral("ilk"), ilk);
+    q->SetParam(QStringLiteral("son"), son);
+    q->ExecSQL();
 }
 } // namespace
 
@@ -203,14 +195,16 @@ void TForm3::Button9Click() {
     rapor->Open();
     const int n = rapor->RecordCount();
     const QDateTime simdi = tarih::simdi(); // one moment for the whole pass
-    std::vector<int> gecikmis;
+    // The open loans looked at, by number, and whether each is overdue.
+    std::vector<std::pair<int, bool>> bakilan;
+    bakilan.reserve(static_cast<std::size_t>(n));
     QString hata;
     rapor->First();
     for (int i = 0; i < n; ++i) {
         const QString verildi = rapor->FieldByName(QStringLiteral("islem_tarih")).AsString();
         try {
-            if (tarih::gunFarki(verildi, simdi) > 14)
-                gecikmis.push_back(rapor->Fields(0).AsInteger());
+            bakilan.emplace_back(rapor->Fields(0).AsInteger(),
+                                 tarih::gunFarki(verildi, simdi) > 14);
         } catch (const db::Error& e) {
             hata = QStringLiteral("%1 numaralı ödünç kaydının verilme tarihi okunamadı: %2 "
                                   "Bu kayıttan önceki gecikmiş ödünçler işaretlendi; "
@@ -220,7 +214,23 @@ void TForm3::Button9Click() {
         }
         rapor->Next();
     }
-    isaretle(Form12->Query1, gecikmis);
+    // One statement per run of overdue loans between two loans that are not (usually
+    // one or two runs in all). A run covers exactly the open loans looked at: nothing
+    // else writes meanwhile, and a pass that stopped early writes each loan alone
+    // unless its neighbours in number were looked at too.
+    std::sort(bakilan.begin(), bakilan.end());
+    const bool hepsi = hata.isEmpty();
+    for (std::size_t i = 0; i < bakilan.size();) {
+        if (!bakilan[i].second) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (hepsi && j + 1 < bakilan.size() && bakilan[j + 1].second)
+            ++j;
+        isaretle(Form12->Query1, bakilan[i].first, bakilan[j].first);
+        i = j + 1;
+    }
     tx.Commit();
     if (!hata.isEmpty())
         throw db::Error(hata);
@@ -250,11 +260,12 @@ void TForm3::Button12Click() {
     if (ay.size() == 1 && ay.at(0) >= QLatin1Char('0') && ay.at(0) <= QLatin1Char('9'))
         ay.prepend(QLatin1Char('0'));
     // Members are counted one by one, each printed with its name: two members of the
-    // same name are two lines. Equal counts go by name, then number.
-    cokcul->SetCommandText(
-        QStringLiteral("select uye.ad_soyad, count(islem.uye_no) as toplam from islem, uye "
-                       "where islem.uye_no = uye.no and islem.islem_tarih like :desen "
-                       "group by uye.no, uye.ad_soyad order by toplam desc, uye.ad_soyad, uye.no"));
+    // same name are two lines. Equal counts go by name, then number. The loans are
+    // counted before the members are looked up: one look per member, not per loan.
+    cokcul->SetCommandText(QStringLiteral(
+        "select uye.ad_soyad, sayim.toplam from (select uye_no, count(*) as toplam from islem "
+        "where islem_tarih like :desen group by uye_no) as sayim, uye where sayim.uye_no = "
+        "uye.no order by sayim.toplam desc, uye.ad_soyad, uye.no"));
     cokcul->ClearParams();
     cokcul->SetParam(QStringLiteral("desen"),
                      QStringLiteral("%.%") + ay + QLatin1Char('.') + yil + QLatin1Char('%'));
