@@ -258,13 +258,18 @@ private slots:
         setClock(QDateTime(QDate(2010, 3, 16), QTime(9, 0)));
         const QStringList dates = {"01.03.2010", "02.03.2010", "20.02.2010", "10.03.2010",
                                    "28.02.2010", "16.03.2010", "01.01.2009"};
+        // Loans taken back lie among the overdue ones: they are left as they are.
+        loan(QStringLiteral("01.01.2009"));
+        loan(QStringLiteral("01.01.2009"), {}, QStringLiteral("05.01.2009"));
+        loan(QStringLiteral("01.01.2009"));
         for (const QString& d : dates)
             loan(d);
-        loan(QStringLiteral("01.01.2009"), {}, QStringLiteral("05.01.2009"));
+        loan(QStringLiteral("01.01.2009"), QStringLiteral("0"), QStringLiteral("05.01.2009"));
         QVERIFY(uitest::click(Form3, QStringLiteral("Button9")));
-        QCOMPARE(flags(), QStringLiteral("1 - 1 - 1 - 1 -"));
+        const QString expected = QStringLiteral("1 - 1 1 - 1 - 1 - 1 0");
+        QCOMPARE(flags(), expected);
         QVERIFY(uitest::click(Form3, QStringLiteral("Button9")));
-        QCOMPARE(flags(), QStringLiteral("1 - 1 - 1 - 1 -"));
+        QCOMPARE(flags(), expected);
         QCOMPARE(boxes->count(), 0);
     }
 
