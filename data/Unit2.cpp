@@ -1,4 +1,5 @@
 #include "data/Unit2.h"
+#include "data/sema.h"
 
 Tbag* bag = nullptr;
 
@@ -22,6 +23,9 @@ Tbag::Tbag(QObject* parent, const QString& dosya)
     gorev = new db::DataSource(gorevtb, this);
     for (db::Table* t : {kategoritb, kitaptb, uyetb, personeltb, islemtb, gorevtb})
         t->Open();
+    // A file made by an earlier version gets the objects the program now relies on; after
+    // the tables, so that a file lacking one is refused by its name first.
+    sema::yukselt(*baglanti);
 }
 
 // Datasets go before the connection they read through.

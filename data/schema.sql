@@ -63,3 +63,30 @@ CREATE INDEX islem_geciken ON islem (no) WHERE gunu_dolan = '1';
 CREATE INDEX kitap_kategori ON kitap (kategori);
 -- Sign-in and the user-name check find staff by user name.
 CREATE INDEX personel_nick ON personel (nick);
+
+-- Added later: every statement from here on also runs on files made before it, at the
+-- program's start, so each one leaves an existing object as it is. A blank line ends
+-- each statement.
+
+-- The book search keeps the titles in memory; every change of a book's number or title
+-- notes the book here, so that each running copy reads only what changed, whoever wrote
+-- (this program, another copy, or any other tool).
+CREATE TABLE IF NOT EXISTS kitap_gunluk (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    kitap_no INTEGER NOT NULL
+) STRICT;
+
+CREATE TRIGGER IF NOT EXISTS kitap_gunluk_ekle AFTER INSERT ON kitap
+BEGIN
+    INSERT INTO kitap_gunluk (kitap_no) VALUES (new.no);
+END;
+
+CREATE TRIGGER IF NOT EXISTS kitap_gunluk_degistir AFTER UPDATE OF no, ad ON kitap
+BEGIN
+    INSERT INTO kitap_gunluk (kitap_no) SELECT old.no UNION SELECT new.no;
+END;
+
+CREATE TRIGGER IF NOT EXISTS kitap_gunluk_sil AFTER DELETE ON kitap
+BEGIN
+    INSERT INTO kitap_gunluk (kitap_no) VALUES (old.no);
+END;

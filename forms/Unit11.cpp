@@ -18,7 +18,7 @@ TForm11::TForm11(QWidget* parent) : ui::Form(parent) {
            .maximized = true,
            .color = ui::color::black});
 
-    arama = new db::Query(bag->baglanti, this);
+    arama = new db::KeyedRows(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), this);
     arama->setObjectName(QStringLiteral("arama"));
     DataSource1 = new db::DataSource(arama, this);
 
@@ -45,15 +45,15 @@ TForm11::TForm11(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button1, this, [this] { Button1Click(); });
 }
 
-// The titles that contain the text anywhere. The text is a value, never statement
-// text: a quote is an ordinary character, a percent sign stays a wildcard.
+// The titles that contain the text anywhere, compared by the Turkish rules of case, in
+// book-number order. The text is never statement text: a quote is an ordinary
+// character, a percent sign stays a wildcard for any run of characters and an
+// underscore for one character, as the pattern match over the table had them.
 void TForm11::Edit1Change() {
     arama->Close();
-    arama->SQL().clear();
-    arama->ClearParams();
-    arama->SetCommandText(QStringLiteral("select * from kitap where ad like :desen"));
-    arama->SetParam(QStringLiteral("desen"),
-                    QStringLiteral("%") + Edit1->text() + QStringLiteral("%"));
+    // Whatever was written since the last keystroke, by anyone, is read first.
+    dizin.guncelle(bag->baglanti);
+    arama->SetKeys(dizin.ara(Edit1->text()));
     arama->Open();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "data/arama.h"
 #include "platform/db/dataset.h"
-#include "platform/db/query.h"
+#include "platform/db/keyed.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/form.h"
 
@@ -19,8 +20,11 @@ public:
     ui::DBGrid* DBGrid1;
     QLineEdit* Edit1;
     QPushButton* Button1;
-    db::Query* arama;
+    // The books found, read a block at a time as the grid shows them.
+    db::KeyedRows* arama;
     db::DataSource* DataSource1;
+    // The folded titles the search scans, kept in step with the file.
+    ::arama::KitapAramasi dizin;
 
     void Edit1Change();
     void Button1Click();

@@ -1,9 +1,11 @@
 // The book search window: a search per change of the text, the text bound as a
-// value, and a grid that only shows.
+// value, titles compared by the Turkish rules of case, changes by any writer found at
+// the next keystroke, and a grid that only shows.
 #include "app/olustur.h"
 #include "data/Unit2.h"
 #include "forms/Unit1.h"
 #include "forms/Unit11.h"
+#include "platform/db/table.h"
 #include "testsupport.h"
 #include "uitest.h"
 
@@ -17,6 +19,11 @@
 class AramaTest : public QObject {
     Q_OBJECT
 
+public:
+    // Who writes a book between two keystrokes.
+    enum class Yazan { BaskaBaglanti, Sqlite3, KitapTablosu };
+
+private:
     std::unique_ptr<TestDb> tdb;
     std::unique_ptr<uitest::Boxes> boxes;
 
@@ -122,6 +129,153 @@ private slots:
         QCOMPARE(titles().size(), pasted.startsWith(QStringLiteral("Kürk")) ? 1 : 0);
     }
 
+    // Books with every Turkish letter in both cases, circumflexes, and the I/İ pairs.
+    void turkishCase_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        const QStringList istanbul{"İSTANBUL", "İstanbul"};
+        QTest::newRow("istanbul: İ and i, not I") << "istanbul" << istanbul;
+        QTest::newRow("İSTANBUL typed") << "İSTANBUL" << istanbul;
+        QTest::newRow("ıstanbul: I and ı") << "ıstanbul" << QStringList{"ISTANBUL"};
+        QTest::newRow("ışık") << "ışık" << QStringList{"IŞIK", "Işık"};
+        QTest::newRow("IŞIK typed") << "IŞIK" << QStringList{"IŞIK", "Işık"};
+        QTest::newRow("çocuk") << "çocuk" << QStringList{"Derin Çocukluğun Sonu"};
+        QTest::newRow("iz finds İz") << "iz" << QStringList{"Deniz ve İz"};
+        QTest::newRow("lower finds upper") << "çğöşü" << QStringList{"ÇĞÖŞÜ Büyük", "çğöşü küçük"};
+        QTest::newRow("upper finds lower") << "ÇĞÖŞÜ" << QStringList{"ÇĞÖŞÜ Büyük", "çğöşü küçük"};
+        QTest::newRow("ASCII case") << "BÜYÜK" << QStringList{"ÇĞÖŞÜ Büyük"};
+        QTest::newRow("a finds â") << "kağıt" << QStringList{"Kâğıt Ev", "Kağıt Gemi"};
+        QTest::newRow("â finds a") << "KÂĞIT" << QStringList{"Kâğıt Ev", "Kağıt Gemi"};
+        QTest::newRow("i and u find î and û") << "imanlı uslup" << QStringList{"Îmanlı Ûslup"};
+        QTest::newRow("s is not ş") << "asık" << QStringList{};
+        QTest::newRow("underscore is one letter")
+            << "k_ğıt" << QStringList{"Kâğıt Ev", "Kağıt Gemi"};
+        QTest::newRow("underscore is not two letters") << "k_ıt" << QStringList{};
+        QTest::newRow("percent across Turkish letters")
+            << "derin%sonu" << QStringList{"Derin Çocukluğun Sonu"};
+    }
+    void turkishCase() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        tdb->exec(QStringLiteral("DELETE FROM kitap"));
+        for (const char* ad : {"İSTANBUL", "İstanbul", "ISTANBUL", "IŞIK", "Işık",
+                               "Derin Çocukluğun Sonu", "Deniz ve İz", "ÇĞÖŞÜ Büyük", "çğöşü küçük",
+                               "Kâğıt Ev", "Kağıt Gemi", "Îmanlı Ûslup", "Âşık"})
+            tdb->exec(QStringLiteral("INSERT INTO kitap (ad) VALUES (?)"), {QString::fromUtf8(ad)});
+        uitest::type(Form11->Edit1, text);
+        QCOMPARE(titles(), found);
+        QCOMPARE(boxes->errors(), 0);
+    }
+
+    // Rows come in book-number order, whatever order titles were written in.
+    void rowsInBookNumberOrder() {
+        tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (100, 'Kuş 100'), (50, 'Kuş "
+                                 "50'), (75, 'Kuş 75')"));
+        uitest::type(Form11->Edit1, QStringLiteral("ku"));
+        tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (60, 'Kuş 60')"));
+        tdb->exec(QStringLiteral("UPDATE kitap SET ad = 'Kuş 2' WHERE no = 2"));
+        uitest::type(Form11->Edit1, QStringLiteral("ş"));
+        QCOMPARE(titles(), (QStringList{"Kuş 2", "Kuş 50", "Kuş 60", "Kuş 75", "Kuş 100"}));
+    }
+
+    // A book added, renamed or deleted by any writer is found or left out from the next
+    // keystroke on; rows already shown never turn into another book.
+    void changesFoundAtNextKeystroke_data() {
+        QTest::addColumn<Yazan>("yazan");
+        QTest::newRow("another connection") << Yazan::BaskaBaglanti;
+        QTest::newRow("the sqlite3 program") << Yazan::Sqlite3;
+        QTest::newRow("the book table of this program") << Yazan::KitapTablosu;
+    }
+    void changesFoundAtNextKeystroke() {
+        QFETCH(Yazan, yazan);
+        std::unique_ptr<OtherProcess> kabuk;
+        if (yazan == Yazan::Sqlite3)
+            kabuk = std::make_unique<OtherProcess>(tdb->path());
+        auto yaz = [&](const QString& sql) {
+            if (kabuk) {
+                kabuk->run(sql + QLatin1Char(';'));
+                QCOMPARE(kabuk->lastErrors(), QString());
+            } else {
+                tdb->exec(sql);
+            }
+        };
+        uitest::type(Form11->Edit1, QStringLiteral("kuzgu"));
+        QCOMPARE(titles(), QStringList{});
+
+        if (yazan == Yazan::KitapTablosu) {
+            db::Table* t = bag->kitaptb;
+            t->Insert();
+            t->FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("KUZGUN"));
+            t->Post();
+        } else {
+            yaz(QStringLiteral("INSERT INTO kitap (ad) VALUES ('KUZGUN')"));
+        }
+        uitest::type(Form11->Edit1, QStringLiteral("n"));
+        QCOMPARE(titles(), QStringList{"KUZGUN"});
+
+        if (yazan == Yazan::KitapTablosu) {
+            bag->kitaptb->Edit();
+            bag->kitaptb->FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Karga"));
+            bag->kitaptb->Post();
+        } else {
+            yaz(QStringLiteral("UPDATE kitap SET ad = 'Karga' WHERE ad = 'KUZGUN'"));
+        }
+        QTest::keyClick(Form11->Edit1, Qt::Key_Backspace);
+        QCOMPARE(titles(), QStringList{});
+        Form11->Edit1->setText(QStringLiteral("karga"));
+        QCOMPARE(titles(), QStringList{"Karga"});
+
+        if (yazan == Yazan::KitapTablosu)
+            bag->kitaptb->Delete();
+        else
+            yaz(QStringLiteral("DELETE FROM kitap WHERE ad = 'Karga'"));
+        uitest::type(Form11->Edit1, QStringLiteral(" "));
+        QTest::keyClick(Form11->Edit1, Qt::Key_Backspace);
+        QCOMPARE(titles(), QStringList{});
+        QCOMPARE(boxes->errors(), 0);
+    }
+
+    // A row shown and then deleted by another program reads as empty when it is first
+    // read after that; it never shows another book's values.
+    void rowDeletedAfterTheKeystrokeShowsEmpty() {
+        for (int i = 0; i < 300; ++i)
+            tdb->exec(QStringLiteral("INSERT INTO kitap (ad) VALUES (?)"),
+                      {QStringLiteral("Uzun Liste %1").arg(i, 3, 10, QLatin1Char('0'))});
+        Form11->Edit1->setText(QStringLiteral("uzun liste"));
+        db::DataSet* ds = Form11->arama;
+        QCOMPARE(ds->RecordCount(), 300);
+        QCOMPARE(ds->valueAt(0, 1).toString(), QStringLiteral("Uzun Liste 000"));
+        // The last block has not been read yet.
+        tdb->exec(QStringLiteral("DELETE FROM kitap WHERE ad = 'Uzun Liste 299'"));
+        tdb->exec(QStringLiteral("UPDATE kitap SET ad = 'Değişti' WHERE ad = 'Uzun Liste 298'"));
+        QCOMPARE(ds->RecordCount(), 300);
+        QVERIFY(ds->valueAt(299, 1).isNull());
+        QVERIFY(ds->valueAt(299, 0).isNull());
+        QCOMPARE(ds->valueAt(298, 1).toString(), QStringLiteral("Değişti"));
+        QCOMPARE(ds->valueAt(297, 1).toString(), QStringLiteral("Uzun Liste 297"));
+    }
+
+    // The file the program wrote stays whole and fully usable by the engine's own program:
+    // its triggers call nothing of ours, and what it writes is found.
+    void fileStaysUsableBySqlite3() {
+        uitest::type(Form11->Edit1, QStringLiteral("a"));
+        bag->kitaptb->Insert();
+        bag->kitaptb->FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni Kitap"));
+        bag->kitaptb->Post();
+        OtherProcess kabuk(tdb->path());
+        QCOMPARE(kabuk.run(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+        kabuk.run(QStringLiteral("INSERT INTO kitap (ad) VALUES ('Sqlite Eklendi');"
+                                 "UPDATE kitap SET ad = 'Sqlite Değişti' WHERE ad = 'Yeni Kitap';"
+                                 "DELETE FROM kitap WHERE ad = 'Kürk Mantolu Madonna';"));
+        QCOMPARE(kabuk.lastErrors(), QString());
+        QCOMPARE(kabuk.run(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+        Form11->Edit1->setText(QStringLiteral("sqlite"));
+        QCOMPARE(titles(), (QStringList{"Sqlite Değişti", "Sqlite Eklendi"}));
+        Form11->Edit1->setText(QStringLiteral("madonna"));
+        QCOMPARE(titles(), QStringList{});
+        QCOMPARE(boxes->errors(), 0);
+    }
+
     void emptyTextListsEveryTitledBook() {
         uitest::type(Form11->Edit1, QStringLiteral("x"));
         QTest::keyClick(Form11->Edit1, Qt::Key_Backspace);
@@ -179,5 +333,6 @@ private slots:
     }
 };
 
+Q_DECLARE_METATYPE(AramaTest::Yazan)
 QTEST_MAIN(AramaTest)
 #include "tst_forms_arama.moc"

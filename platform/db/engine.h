@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <memory>
@@ -117,6 +118,9 @@ private:
     QSqlDatabase database_;
     std::unique_ptr<Log> log_;
 };
+
+// How many of the named tables, indexes and triggers the database holds.
+int schemaObjectCount(QSqlDatabase& database, const QStringList& names);
 
 // Quotes a table or column name for use in statement text.
 QString quoteName(const QString& name);

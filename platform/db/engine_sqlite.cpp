@@ -469,6 +469,26 @@ void ChangeWatch::advance(Mark& mark, const QString& table) {
     mark.changes = t.changes.size();
 }
 
+int schemaObjectCount(QSqlDatabase& database, const QStringList& names) {
+    if (names.isEmpty())
+        return 0;
+    QStringList marks;
+    QVariantList values;
+    for (const QString& name : names) {
+        marks << QStringLiteral("?");
+        values << name;
+    }
+    QSqlQuery q(database);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+                  .arg(marks.join(QStringLiteral(", "))));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec() || !q.next())
+        throw Error(describe(q.lastError()));
+    return q.value(0).toInt();
+}
+
 QString quoteName(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));

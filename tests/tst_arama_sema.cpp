@@ -1,0 +1,179 @@
+// A file made before the search's log of changed books gets the log and its triggers at
+// the program's start, all or nothing, its data untouched; a file that has them is only
+// read.
+#include "data/Unit2.h"
+#include "data/sema.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
+#include "platform/db/error.h"
+#include "platform/db/statement.h"
+#include "testsupport.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QStringList kYeniNesneler{"kitap_gunluk", "kitap_gunluk_ekle", "kitap_gunluk_degistir",
+                                "kitap_gunluk_sil"};
+
+// Every row of every table the file had before, and the definitions of its objects.
+QStringList icerik(const QString& dosya) {
+    db::Connection baglanti;
+    baglanti.Open(dosya);
+    QStringList out;
+    QSqlQuery nesneler = db::runStatement(
+        &baglanti, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT "
+                                  "LIKE 'kitap_gunluk%' ORDER BY name"));
+    QStringList tablolar;
+    while (db::nextRow(nesneler)) {
+        out << nesneler.value(0).toString() + QLatin1Char(' ') + nesneler.value(2).toString();
+        if (nesneler.value(0).toString() == QLatin1String("table"))
+            tablolar << nesneler.value(1).toString();
+    }
+    for (const QString& t : tablolar) {
+        QSqlQuery q = db::runStatement(
+            &baglanti, QStringLiteral("SELECT * FROM %1%2 ORDER BY 1")
+                           .arg(t, t == QLatin1String("sqlite_sequence")
+                                       ? QStringLiteral(" WHERE name <> 'kitap_gunluk'")
+                                       : QString()));
+        while (db::nextRow(q)) {
+            QStringList row{t};
+            for (int c = 0; c < q.record().count(); ++c)
+                row << q.value(c).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+int yeniNesneSayisi(const QString& dosya) {
+    db::Connection baglanti;
+    baglanti.Open(dosya);
+    QSqlQuery q = db::runStatement(
+        &baglanti, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?)"),
+        {}, QVariantList(kYeniNesneler.begin(), kYeniNesneler.end()));
+    return db::nextRow(q) ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class AramaSemaTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir klasor;
+    QString dosya;
+
+private slots:
+    // An old-style file: the schema as it was before the log, with some data in it.
+    void init() {
+        dosya = klasor.filePath(QStringLiteral("db-%1.mdb").arg(QTest::currentTestFunction()));
+        QFile::remove(dosya);
+        const QString sema = sema::metin();
+        const qsizetype sonradan = sema.indexOf(QLatin1String("-- Added later:"));
+        QVERIFY(sonradan > 0);
+        db::engine::createDatabase(dosya, sema.left(sonradan));
+        db::Connection baglanti;
+        baglanti.Open(dosya);
+        for (const QString& sql :
+             {QStringLiteral("INSERT INTO gorev (no, ad) VALUES (1, 'Yönetici')"),
+              QStringLiteral("INSERT INTO kategori (no, ad) VALUES (3, 'Roman')"),
+              QStringLiteral("INSERT INTO kitap (ad, kategori, raf) VALUES ('Işık', 3, '3-1'), "
+                             "(NULL, 3, '3-2'), ('', 3, '3-3')"),
+              QStringLiteral("DELETE FROM kitap WHERE no = 2"),
+              QStringLiteral("INSERT INTO uye (ad_soyad) VALUES ('Ayşe Yılmaz')"),
+              QStringLiteral("INSERT INTO islem (kitap_no, uye_no, iade_tarih) VALUES (1, 1, "
+                             "'0')")})
+            db::runWrite(&baglanti, sql);
+        QCOMPARE(yeniNesneSayisi(dosya), 0);
+    }
+
+    void oldFileGetsTheLogAtStart() {
+        const QStringList once = icerik(dosya);
+        {
+            Tbag bag(nullptr, dosya);
+            QCOMPARE(bag.kitaptb->RecordCount(), 2);
+        }
+        QCOMPARE(yeniNesneSayisi(dosya), 4);
+        QCOMPARE(icerik(dosya), once);
+        // The triggers log writes of any program, the engine's own included, from now on.
+        OtherProcess kabuk(dosya);
+        kabuk.run(QStringLiteral("INSERT INTO kitap (ad) VALUES ('Yeni');"
+                                 "UPDATE kitap SET ad = 'Eski' WHERE no = 1;"
+                                 "DELETE FROM kitap WHERE no = 3;"));
+        QCOMPARE(kabuk.lastErrors(), QString());
+        QCOMPARE(kabuk.run(QStringLiteral("SELECT group_concat(kitap_no) FROM (SELECT kitap_no "
+                                          "FROM kitap_gunluk ORDER BY id);")),
+                 QStringLiteral("4,1,3"));
+        QCOMPARE(kabuk.run(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    }
+
+    // A file that has the log is only read: a start succeeds while another program holds
+    // the write lock, and nothing is made twice.
+    void fileWithTheLogIsOnlyRead() {
+        { Tbag bag(nullptr, dosya); }
+        const QStringList once = icerik(dosya);
+        OtherProcess kilit(dosya);
+        kilit.run(QStringLiteral("BEGIN IMMEDIATE;"));
+        QElapsedTimer sure;
+        sure.start();
+        { Tbag bag(nullptr, dosya); }
+        QVERIFY(sure.elapsed() < 2000);
+        kilit.run(QStringLiteral("COMMIT;"));
+        QCOMPARE(yeniNesneSayisi(dosya), 4);
+        QCOMPARE(icerik(dosya), once);
+    }
+
+    // A migration that cannot finish leaves the file as it was: none of the objects, the
+    // data untouched, and the error for the start-up to show.
+    void failedMigrationLeavesTheFileAsItWas_data() {
+        QTest::addColumn<bool>("kilitli");
+        QTest::newRow("file locked by another program") << true;
+        QTest::newRow("commit refused") << false;
+    }
+    void failedMigrationLeavesTheFileAsItWas() {
+        QFETCH(bool, kilitli);
+        const QStringList once = icerik(dosya);
+        {
+            db::Connection baglanti;
+            baglanti.Open(dosya);
+            std::unique_ptr<LockHeldElsewhere> kilit;
+            std::unique_ptr<RefusedCommits> ret;
+            if (kilitli)
+                kilit = std::make_unique<LockHeldElsewhere>(dosya, baglanti);
+            else
+                ret = std::make_unique<RefusedCommits>(baglanti);
+            QVERIFY_THROWS_EXCEPTION(db::Error, sema::yukselt(baglanti));
+            QVERIFY(!baglanti.transaction());
+        }
+        QCOMPARE(yeniNesneSayisi(dosya), 0);
+        QCOMPARE(icerik(dosya), once);
+        // The next start completes it.
+        { Tbag bag(nullptr, dosya); }
+        QCOMPARE(yeniNesneSayisi(dosya), 4);
+    }
+
+    // A new file made by the set-up has the log from the start, the same as a migrated one.
+    void newFileHasTheSameObjects() {
+        const QString yeni = klasor.filePath(QStringLiteral("yeni.mdb"));
+        sema::olustur(yeni);
+        QCOMPARE(yeniNesneSayisi(yeni), 4);
+        { Tbag bag(nullptr, dosya); }
+        db::Connection a;
+        a.Open(yeni);
+        db::Connection b;
+        b.Open(dosya);
+        const QString sql = QStringLiteral(
+            "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE name LIKE "
+            "'kitap_gunluk%' ORDER BY name)");
+        QSqlQuery qa = db::runStatement(&a, sql);
+        QSqlQuery qb = db::runStatement(&b, sql);
+        QVERIFY(db::nextRow(qa) && db::nextRow(qb));
+        QCOMPARE(qa.value(0).toString(), qb.value(0).toString());
+    }
+};
+
+QTEST_GUILESS_MAIN(AramaSemaTest)
+#include "tst_arama_sema.moc"
