@@ -126,15 +126,17 @@ bool calistir() {
     const std::int64_t acilisBas = olcum::simdiNs();
     uygulama::olustur();
     const double acilisMs = olcum::msSince(acilisBas);
+    const double rssOnce = olcum::bellekMb("VmRSS");
+    // The window builds the index once it is on the screen.
+    const std::int64_t gosterBas = olcum::simdiNs();
     Form11->Show();
     if (!olcum::ekranaGelsin(Form11))
         return false;
-    const double rssOnce = olcum::bellekMb("VmRSS");
-
-    // The first keystroke builds the index.
-    const double kurmaMs = tus(QStringLiteral("a"));
-    std::printf("arama_ilk kitap=%zu kurma_ms=%.1f acilis_ms=%.1f gunluk=%lld\n",
-                Form11->dizin.dizin().kitapSayisi(), kurmaMs, acilisMs,
+    QCoreApplication::processEvents();
+    const double kurmaMs = olcum::msSince(gosterBas);
+    const double ilkMs = tus(QStringLiteral("a"));
+    std::printf("arama_ilk kitap=%zu kurma_ms=%.1f ilk_tus_ms=%.1f acilis_ms=%.1f gunluk=%lld\n",
+                Form11->dizin.dizin().kitapSayisi(), kurmaMs, ilkMs, acilisMs,
                 tekDeger(QStringLiteral("select count(*) from kitap_gunluk")));
     std::fflush(stdout);
 

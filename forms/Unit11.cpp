@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 TForm11* Form11 = nullptr;
 
@@ -55,6 +56,11 @@ void TForm11::Edit1Change() {
     dizin.guncelle(bag->baglanti);
     arama->SetKeys(dizin.ara(Edit1->text()));
     arama->Open();
+}
+
+void TForm11::showEvent(QShowEvent* event) {
+    ui::Form::showEvent(event);
+    QTimer::singleShot(0, this, [this] { ui::guard([this] { dizin.guncelle(bag->baglanti); }); });
 }
 
 void TForm11::Button1Click() {

@@ -28,6 +28,11 @@ public:
 
     void Edit1Change();
     void Button1Click();
+
+protected:
+    // The index is brought up to date as soon as the window is on the screen, so that
+    // a reader's first keystroke is as quick as the next ones.
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TForm11* Form11;

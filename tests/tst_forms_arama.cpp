@@ -67,6 +67,20 @@ private slots:
         QCOMPARE(Form11->Image1->pixmap().size(), QSize(107, 96));
     }
 
+    // The titles are read once the window is up, before the first keystroke; the
+    // grid stays empty until then, and a failure there is the standard error box.
+    void indexReadyWhenShown() {
+        QTRY_COMPARE(Form11->dizin.dizin().kitapSayisi(), std::size_t{5});
+        QVERIFY(!Form11->arama->Active());
+        QCOMPARE(boxes->count(), 0);
+        Form11->Close();
+        tdb->exec(QStringLiteral("ALTER TABLE kitap RENAME TO kitap_eski"));
+        Form11->dizin.unut();
+        Form11->Show();
+        QTRY_COMPARE(boxes->errors(), 1);
+        QVERIFY(Form11->isVisible());
+    }
+
     void emptyUntilTextFirstChanges() {
         QVERIFY(!Form11->arama->Active());
         QCOMPARE(Form11->DBGrid1->model()->rowCount(), 0);
