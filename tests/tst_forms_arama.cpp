@@ -345,6 +345,67 @@ private slots:
         QVERIFY(!Form11->arama->Active());
         QVERIFY(Form11->isVisible());
     }
+
+    // More changes than are worth reading one by one: the next keystroke reads the
+    // titles anew and finds them all.
+    void farBehindReadsAnew() {
+        uitest::type(Form11->Edit1, QStringLiteral("kürk"));
+        QCOMPARE(titles(), QStringList{QStringLiteral("Kürk Mantolu Madonna")});
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+            "INSERT INTO kitap (ad) SELECT 'KÜRK ' || i FROM n"));
+        Form11->Edit1->clear();
+        uitest::type(Form11->Edit1, QStringLiteral("kürk 5999"));
+        QCOMPARE(titles(), (QStringList{QStringLiteral("KÜRK 5999"), QStringLiteral("KÜRK 59990"),
+                                        QStringLiteral("KÜRK 59991"), QStringLiteral("KÜRK 59992"),
+                                        QStringLiteral("KÜRK 59993"), QStringLiteral("KÜRK 59994"),
+                                        QStringLiteral("KÜRK 59995"), QStringLiteral("KÜRK 59996"),
+                                        QStringLiteral("KÜRK 59997"), QStringLiteral("KÜRK 59998"),
+                                        QStringLiteral("KÜRK 59999")}));
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    // A long change log is cut back when the titles are read anew, keeping enough for
+    // a copy that is behind; a file another program holds is left for another time,
+    // without a box and without holding up the search.
+    void longLogCutBack_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("free") << false;
+        QTest::newRow("held by another program") << true;
+    }
+    void longLogCutBack() {
+        QFETCH(bool, locked);
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 210000) "
+            "INSERT INTO kitap_gunluk (kitap_no) SELECT 1 + i % 5 FROM n"));
+        const qlonglong last =
+            tdb->scalar(QStringLiteral("SELECT max(id) FROM kitap_gunluk")).toLongLong();
+        const qlonglong before =
+            tdb->scalar(QStringLiteral("SELECT count(*) FROM kitap_gunluk")).toLongLong();
+        {
+            std::unique_ptr<LockHeldElsewhere> lock;
+            if (locked)
+                lock = std::make_unique<LockHeldElsewhere>(tdb->path(), *bag->baglanti);
+            Form11->dizin.unut();
+            uitest::type(Form11->Edit1, QStringLiteral("madonna"));
+            QCOMPARE(titles(), QStringList{QStringLiteral("Kürk Mantolu Madonna")});
+            QCOMPARE(boxes->count(), 0);
+        }
+        if (locked) {
+            QCOMPARE(tdb->scalar(QStringLiteral("SELECT count(*) FROM kitap_gunluk")).toLongLong(),
+                     before);
+        } else {
+            QCOMPARE(tdb->scalar(QStringLiteral("SELECT min(id) FROM kitap_gunluk")).toLongLong(),
+                     last - 100000 + 1);
+            QCOMPARE(tdb->scalar(QStringLiteral("SELECT max(id) FROM kitap_gunluk")).toLongLong(),
+                     last);
+        }
+        // Changes after it are still found.
+        tdb->exec(QStringLiteral("UPDATE kitap SET ad = 'Madonna Yeni' WHERE ad LIKE 'Kürk%'"));
+        Form11->Edit1->clear();
+        uitest::type(Form11->Edit1, QStringLiteral("madonna"));
+        QCOMPARE(titles(), QStringList{QStringLiteral("Madonna Yeni")});
+    }
 };
 
 Q_DECLARE_METATYPE(AramaTest::Yazan)
