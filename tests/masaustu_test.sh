@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program on a real (virtual) desktop: sign in by typing into the window,
 # reach the admin panel, save a category through its register, lend a book and take it
-# back through the circulation window, end the program; and
+# back through the circulation window, make both reports and save one as a PDF from the
+# preview, end the program; and
 # the fatal start-up error.
 set -uo pipefail
 program=$1
@@ -145,6 +146,54 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 xdotool search --onlyvisible --name '^Form10$' >/dev/null 2>&1 && fail "FORMU KAPAT left the circulation window open"
+# Waits up to 10 s for no visible window titled exactly $1.
+gone() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+# "RAPOR AL" uncovers the report panels; "Raporu Hazırla" flags the overdue loans of the
+# sample and "Raporu Al" opens the preview, from which the report is saved as a PDF.
+xdotool windowactivate --sync "$form3" 2>/dev/null
+xdotool mousemove --window "$form3" 68 148 click 1
+sleep 0.3
+xdotool mousemove --window "$form3" 190 28 click 1
+answers "select count(*) > 0 from islem where gunu_dolan = '1'" 1 ||
+  fail "Raporu Hazırla flagged no overdue loan of the sample"
+xdotool mousemove --window "$form3" 190 52 click 1
+onizleme=$(window 'Rapor Önizleme') || fail "Raporu Al opened no print preview"
+xdotool windowactivate --sync "$onizleme" 2>/dev/null
+sleep 0.5
+xdotool key ctrl+s
+window 'PDF olarak kaydet' >/dev/null || fail "Ctrl+S in the preview asked for no file name"
+sleep 0.5
+xdotool type --delay 20 "$work/gecikme"
+xdotool key Return
+for _ in $(seq 50); do [[ -s $work/gecikme.pdf ]] && break; sleep 0.2; done
+[[ -s $work/gecikme.pdf ]] || fail "no PDF written from the preview"
+pdftotext -enc UTF-8 "$work/gecikme.pdf" - | grep -q 'Aldığı Kitabı Gününde Teslim Etmeyenler' ||
+  fail "the PDF lacks the report's header"
+uye=$(sqlite3 db.mdb "select uye.ad_soyad from islem, uye where gunu_dolan = '1' and uye.no = uye_no and exists (select 1 from kitap where kitap.no = kitap_no) limit 1")
+pdftotext -enc UTF-8 "$work/gecikme.pdf" - | grep -qF "$uye" || fail "the PDF lacks the overdue member $uye"
+xdotool windowactivate --sync "$onizleme" 2>/dev/null
+xdotool key Escape
+gone 'Rapor Önizleme' || fail "the preview did not close"
+# The month's top readers: month and year typed into the second panel, "Raporu Al".
+ay=$(sqlite3 db.mdb "select substr(islem_tarih, 4, 2) from islem group by substr(islem_tarih, 4, 7) order by count(*) desc limit 1")
+yil=$(sqlite3 db.mdb "select substr(islem_tarih, 7, 4) from islem group by substr(islem_tarih, 4, 7) order by count(*) desc limit 1")
+xdotool windowactivate --sync "$form3" 2>/dev/null
+xdotool mousemove --window "$form3" 215 170 click 1
+xdotool type --delay 20 "$ay"
+xdotool mousemove --window "$form3" 215 194 click 1
+xdotool type --delay 20 "$yil"
+xdotool mousemove --window "$form3" 190 220 click 1
+onizleme=$(window 'Rapor Önizleme') || fail "Raporu Al of the top readers opened no preview"
+xdotool windowactivate --sync "$onizleme" 2>/dev/null
+xdotool key Escape
+gone 'Rapor Önizleme' || fail "the top readers' preview did not close"
+
 # "OTOMASYONU KAPAT" ends the program.
 xdotool windowactivate --sync "$form3" 2>/dev/null
 xdotool mousemove --window "$form3" 68 172 click 1
