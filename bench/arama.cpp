@@ -205,36 +205,6 @@ bool calistir() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::fprintf(stderr, "Kullanım: kutuphane-arama\n");
-        return 2;
-    }
-    // Before any Qt application object: the sample is made in a child process.
-    if (!olcum::ornekHazirla(kArama)) {
-        std::fprintf(stderr, "Örnek veritabanı hazırlanamadı.\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::Application app(argc, argv);
-    const QString baslangicKlasoru = QDir::currentPath();
-    bool basarili = false;
-    {
-        QTemporaryDir klasor;
-        const QString hedef = klasor.filePath(QStringLiteral("db.mdb"));
-        if (!klasor.isValid() || !QFile::copy(olcum::ornekDosyasi(kArama), hedef)) {
-            std::fprintf(stderr, "Örnek kopyalanamadı: %s\n",
-                         qPrintable(olcum::ornekDosyasi(kArama)));
-            return 1;
-        }
-        QFile::setPermissions(hedef, QFile::ReadOwner | QFile::WriteOwner);
-        QDir::setCurrent(klasor.path());
-        try {
-            basarili = calistir();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-        }
-        uygulama::yokEt();
-        QDir::setCurrent(baslangicKlasoru);
-    }
-    return basarili ? 0 : 1;
+    return olcum::olcumProgrami(argc, argv, "kutuphane-arama", kArama,
+                                [](const QString&) { return calistir(); });
 }

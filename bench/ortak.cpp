@@ -1,7 +1,9 @@
 #include "bench/ortak.h"
+#include "app/olustur.h"
 #include "data/sema.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/report/report.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -84,15 +87,46 @@ std::int64_t simdiNs() {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-bool buyukOrnegeGec(const QTemporaryDir& klasor) {
+bool buyukOrnegeGec(const QTemporaryDir& klasor, const ornek::Boyut& boyut) {
     const QString hedef = klasor.filePath(QStringLiteral("db.mdb"));
-    if (!klasor.isValid() || !QFile::copy(ornekDosyasi(kBuyuk), hedef)) {
-        std::fprintf(stderr, "Örnek kopyalanamadı: %s\n", qPrintable(ornekDosyasi(kBuyuk)));
+    if (!klasor.isValid() || !QFile::copy(ornekDosyasi(boyut), hedef)) {
+        std::fprintf(stderr, "Örnek kopyalanamadı: %s\n", qPrintable(ornekDosyasi(boyut)));
         return false;
     }
     // A copy of a read-only file is read-only too.
     QFile::setPermissions(hedef, QFile::ReadOwner | QFile::WriteOwner);
     return QDir::setCurrent(klasor.path());
+}
+
+int olcumProgrami(int argc, char** argv, const char* ad, const ornek::Boyut& boyut,
+                  const std::function<bool(const QString& klasor)>& olc) {
+    if (argc > 1) {
+        std::fprintf(stderr, "Kullanım: %s\n", ad);
+        return 2;
+    }
+    // Before any Qt application object: the sample is made in a child process.
+    if (!ornekHazirla(boyut)) {
+        std::fprintf(stderr, "Örnek veritabanı hazırlanamadı.\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    report::loadTranslations();
+    const QString baslangicKlasoru = QDir::currentPath();
+    bool basarili = false;
+    {
+        QTemporaryDir klasor;
+        if (!buyukOrnegeGec(klasor, boyut))
+            return 1;
+        try {
+            basarili = olc(klasor.path());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        uygulama::yokEt();
+        QDir::setCurrent(baslangicKlasoru);
+    }
+    return basarili ? 0 : 1;
 }
 
 double ortanca(std::vector<double> v) {

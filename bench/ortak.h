@@ -12,6 +12,7 @@ class QWidget;
 
 #include <QTemporaryDir>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace olcum {
@@ -34,9 +35,18 @@ double bellekMb(const char* alan);
 // CLOCK_MONOTONIC in nanoseconds: one time line for every process of the machine.
 std::int64_t simdiNs();
 
-// Copies the large sample into `klasor` as db.mdb, writable, and makes that folder
-// the current one, as the program expects; false (said on stderr) when it cannot.
-bool buyukOrnegeGec(const QTemporaryDir& klasor);
+// Copies a kept sample (the large one unless told) into `klasor` as db.mdb, writable,
+// and makes that folder the current one, as the program expects; false (said on
+// stderr) when it cannot.
+bool buyukOrnegeGec(const QTemporaryDir& klasor, const ornek::Boyut& boyut = kBuyuk);
+
+// The frame of a measurement program: it takes no arguments (else its usage on stderr,
+// exit status 2), makes the sample when missing, starts a headless application and
+// runs `olc` on a copy of the sample in a temporary folder, the current one meanwhile.
+// An exception from `olc` is said on stderr; every window the program made is ended
+// afterwards. Returns the exit status: 0 when `olc` said all went well.
+int olcumProgrami(int argc, char** argv, const char* ad, const ornek::Boyut& boyut,
+                  const std::function<bool(const QString& klasor)>& olc);
 
 // The median of `v`, 0 when empty.
 double ortanca(std::vector<double> v);

@@ -195,32 +195,9 @@ bool olc(const QString& klasor) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::fprintf(stderr, "Kullanım: kutuphane-rapor\n");
-        return 2;
-    }
-    // Before any Qt application object: the sample is made in a child process.
-    if (!olcum::ornekHazirla(olcum::kBuyuk)) {
-        std::fprintf(stderr, "Örnek veritabanı hazırlanamadı.\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::Application app(argc, argv);
-    report::loadTranslations();
-    const QString baslangicKlasoru = QDir::currentPath();
-    bool basarili = false;
-    {
-        QTemporaryDir klasor;
-        if (!olcum::buyukOrnegeGec(klasor))
-            return 1;
-        try {
-            uygulama::olustur();
-            basarili = olc(klasor.path());
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-        }
-        uygulama::yokEt();
-        QDir::setCurrent(baslangicKlasoru);
-    }
-    return basarili ? 0 : 1;
+    return olcum::olcumProgrami(argc, argv, "kutuphane-rapor", olcum::kBuyuk,
+                                [](const QString& klasor) {
+                                    uygulama::olustur();
+                                    return olc(klasor);
+                                });
 }

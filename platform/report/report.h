@@ -4,6 +4,8 @@
 // out on A4 portrait pages and drawn onto a printer, a PDF file or the preview.
 // Sizes and positions are millimetres.
 
+#include "platform/db/dataset.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,9 +20,6 @@ class QPainter;
 class QPrinter;
 class QWidget;
 
-namespace db {
-class DataSet;
-}
 
 namespace report {
 
