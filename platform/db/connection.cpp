@@ -28,24 +28,33 @@ void Connection::Open(const QString& path) {
     // Said here in our words; the engine is told not to create the file either.
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(engine::driverName(), name_);
-        engine::configure(database, path, busyMs_);
-        if (!database.open()) {
-            const QString message = engine::describe(database.lastError());
-            database = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name_);
-            throw Error(message);
-        }
-        try {
-            engine::prepareOpened(database, path);
-            changes_ = std::make_unique<engine::ChangeWatch>(database);
-        } catch (...) {
-            database.close();
-            database = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name_);
-            throw;
-        }
+    openWith(engine::driverName(), path);
+}
+
+void Connection::OpenServer(const QString& conninfo) {
+    Close();
+    path_ = engine::serverDisplayName(conninfo);
+    openWith(engine::serverDriverName(), conninfo);
+}
+
+void Connection::openWith(const QString& driver, const QString& target) {
+    QSqlDatabase database = QSqlDatabase::addDatabase(driver, name_);
+    try {
+        // Qt's driver for the server is a package of its own, which may be missing.
+        if (!database.isValid())
+            throw Error(QStringLiteral("Veritabanı sürücüsü %1 bulunamadı; programın "
+                                       "kurulumu eksik.")
+                            .arg(driver));
+        engine::configure(database, target, busyMs_);
+        if (!database.open())
+            throw Error(engine::describe(database.lastError()));
+        engine::prepareOpened(database, target);
+        changes_ = std::make_unique<engine::ChangeWatch>(database);
+    } catch (...) {
+        database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        throw;
     }
 }
 

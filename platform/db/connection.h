@@ -12,7 +12,8 @@ class ChangeWatch;
 }
 class WriteTransaction;
 
-// One open database file. Datasets and queries run their statements on it.
+// One open database: a file, or a database on a server. Datasets and queries run their statements
+// on it.
 class Connection {
 public:
     Connection();
@@ -23,6 +24,10 @@ public:
     // Opens an existing file read-write and shared. A missing or unreadable file
     // is an Error; the file is never created here.
     void Open(const QString& path);
+    // Opens a database on a PostgreSQL server, from a libpq URI
+    // (postgresql://user@host:port/name) or service=NAME. path() then names it, without
+    // any password.
+    void OpenServer(const QString& conninfo);
     void Close();
     bool Connected() const;
     const QString& path() const { return path_; }
@@ -45,6 +50,7 @@ public:
 
 private:
     friend class WriteTransaction;
+    void openWith(const QString& driver, const QString& target);
     WriteTransaction* transaction_ = nullptr;
     QString name_;
     QString path_;

@@ -18,6 +18,13 @@ namespace db::engine {
 // Driver name, and the settings that open an existing file shared and read-write,
 // never creating it. A writer holding the file makes others wait up to `busyMs`.
 QString driverName();
+// The same for a database server (PostgreSQL), opened from a libpq URI
+// (postgresql://user@host:port/name, a socket folder as host=/path) or key=value words
+// such as service=NAME; `busyMs` then bounds the wait for another desk's locks. The
+// functions below taking a database work on either, by the connection's driver.
+QString serverDriverName();
+// What names a server database to the user: the conninfo without any password.
+QString serverDisplayName(const QString& conninfo);
 void configure(QSqlDatabase& database, const QString& path, int busyMs);
 // Run right after opening: fails when the file is not a database at all, and puts a
 // file still in the old journal mode into the one that lets several copies of the

@@ -1,6 +1,7 @@
 // SQLite specifics: connect options and the journal mode, fast reads of a result's keys,
 // the engine's messages, bulk fills and the online backup.
 #include "platform/db/engine.h"
+#include "platform/db/engine_parts.h"
 #include "platform/db/error.h"
 
 #include <QFile>
@@ -23,6 +24,19 @@ QString driverName() {
     return QStringLiteral("QSQLITE");
 }
 
+namespace {
+// Null on a connection of another engine: what needs the handle then does nothing.
+sqlite3* nativeHandle(const QSqlDatabase& database) {
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.constData());
+    return nullptr;
+}
+
+} // namespace
+
+namespace sqlite {
+
 void configure(QSqlDatabase& database, const QString& path, int busyMs) {
     // As a URI the file can be opened without the engine's habit of creating it.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -34,13 +48,6 @@ void configure(QSqlDatabase& database, const QString& path, int busyMs) {
 }
 
 namespace {
-
-sqlite3* nativeHandle(const QSqlDatabase& database) {
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(handle.constData());
-    return nullptr;
-}
 
 [[noreturn]] void failNative(sqlite3* raw, sqlite3_stmt* stmt) {
     const QString text = QString::fromUtf8(sqlite3_errmsg(raw));
@@ -311,6 +318,8 @@ QString describe(const QSqlError& error) {
     return QStringLiteral("Veritabanı hatası.") + tail;
 }
 
+} // namespace sqlite
+
 void createDatabase(const QString& path, const QString& script) {
     sqlite3* raw = nullptr;
     const QByteArray file = path.toUtf8();
@@ -332,6 +341,9 @@ void createDatabase(const QString& path, const QString& script) {
 }
 
 BulkFill::BulkFill(QSqlDatabase& database) : database_(database) {
+    // Only this engine keeps its page cache per connection.
+    if (database_.driverName() != driverName())
+        return;
     QSqlQuery q(database_);
     if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next())
         oldSize_ = q.value(0);
@@ -469,6 +481,8 @@ void ChangeWatch::advance(Mark& mark, const QString& table) {
     mark.changes = t.changes.size();
 }
 
+namespace sqlite {
+
 int schemaObjectCount(QSqlDatabase& database, const QStringList& names) {
     if (names.isEmpty())
         return 0;
@@ -488,6 +502,8 @@ int schemaObjectCount(QSqlDatabase& database, const QStringList& names) {
         throw Error(describe(q.lastError()));
     return q.value(0).toInt();
 }
+
+} // namespace sqlite
 
 QString quoteName(const QString& name) {
     QString q = name;

@@ -1,0 +1,102 @@
+// Picks the engine by the connection's driver: a database file or a database server.
+#include "platform/db/engine.h"
+#include "platform/db/engine_parts.h"
+
+namespace db::engine {
+
+namespace {
+bool onServer(const QSqlDatabase& database) {
+    return database.driverName() == serverDriverName();
+}
+} // namespace
+
+QString serverDriverName() {
+    return QStringLiteral("QPSQL");
+}
+
+QString serverDisplayName(const QString& conninfo) {
+    return pg::displayName(conninfo);
+}
+
+void configure(QSqlDatabase& database, const QString& path, int busyMs) {
+    if (onServer(database))
+        pg::configure(database, path, busyMs);
+    else
+        sqlite::configure(database, path, busyMs);
+}
+
+void prepareOpened(QSqlDatabase& database, const QString& path) {
+    if (onServer(database))
+        pg::prepareOpened(database, path);
+    else
+        sqlite::prepareOpened(database, path);
+}
+
+std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
+                                                      const QMap<QString, QVariant>& named,
+                                                      const QVariantList& positional, int column,
+                                                      int limit, std::size_t expected) {
+    if (onServer(database))
+        return pg::columnValues(database, sql, named, positional, column, limit, expected);
+    return sqlite::columnValues(database, sql, named, positional, column, limit, expected);
+}
+
+std::optional<std::vector<std::vector<QVariant>>> allRows(QSqlDatabase& database,
+                                                          const QString& sql,
+                                                          const QMap<QString, QVariant>& named,
+                                                          const QVariantList& positional) {
+    // On the server the driver's own reading is the only way.
+    if (onServer(database))
+        return std::nullopt;
+    return sqlite::allRows(database, sql, named, positional);
+}
+
+void beginWrite(QSqlDatabase& database) {
+    if (onServer(database))
+        pg::beginWrite(database);
+    else
+        sqlite::beginWrite(database);
+}
+
+void commitWrite(QSqlDatabase& database) {
+    if (onServer(database))
+        pg::commitWrite(database);
+    else
+        sqlite::commitWrite(database);
+}
+
+void rollbackWrite(QSqlDatabase& database) {
+    if (onServer(database))
+        pg::rollbackWrite(database);
+    else
+        sqlite::rollbackWrite(database);
+}
+
+void copyLogBack(QSqlDatabase& database) {
+    // The server keeps its own log.
+    if (!onServer(database))
+        sqlite::copyLogBack(database);
+}
+
+int resultKeyColumn(QSqlDatabase& database, const QString& sql) {
+    if (onServer(database))
+        return pg::resultKeyColumn(database, sql);
+    return sqlite::resultKeyColumn(database, sql);
+}
+
+QString describe(const QSqlError& error) {
+    // An error carries no connection: the server's have a five-character state code
+    // (the file engine's codes are plain numbers of at most four digits) or are the
+    // client library's words for a lost or refused connection.
+    if (pg::isOwnError(error))
+        return pg::describe(error);
+    return sqlite::describe(error);
+}
+
+int schemaObjectCount(QSqlDatabase& database, const QStringList& names) {
+    if (onServer(database))
+        return pg::schemaObjectCount(database, names);
+    return sqlite::schemaObjectCount(database, names);
+}
+
+} // namespace db::engine

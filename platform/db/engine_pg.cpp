@@ -1,0 +1,302 @@
+// PostgreSQL specifics: the connection from a libpq URI or service name, the lock that
+// lets one desk write at a time, the server's messages in our words, and the catalog.
+#include "platform/db/engine_parts.h"
+#include "platform/db/error.h"
+#include "platform/db/statement.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
+
+namespace db::engine::pg {
+
+namespace {
+
+// The key of the advisory lock every write transaction of the program takes: the
+// server's counterpart of the file engine's write lock.
+constexpr qlonglong kWriteLock = 0x4B75747570686EL;
+
+// A value in libpq's key=value words.
+QString conninfoValue(const QString& value) {
+    if (!value.isEmpty() && !value.contains(QRegularExpression(QStringLiteral(R"([\s'\\])"))))
+        return value;
+    QString text = value;
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+bool isUri(const QString& conninfo) {
+    return conninfo.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           conninfo.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+[[noreturn]] void refusePassword() {
+    throw Error(QStringLiteral("Bağlantı bilgisinde parola var. Parola yalnızca kullanıcının "
+                               "~/.pgpass dosyasına yazılır; bağlantı bilgisinden çıkarın."));
+}
+
+QString unreachable() {
+    return QStringLiteral("Veritabanı sunucusuna ulaşılamıyor. Sunucunun çalıştığını ve bu "
+                          "bilgisayarın ağ bağlantısını denetleyip yeniden deneyin.");
+}
+
+} // namespace
+
+void configure(QSqlDatabase& database, const QString& conninfo, int busyMs) {
+    QStringList options;
+    bool timeoutGiven = false;
+    const QString text = conninfo.trimmed();
+    if (isUri(text)) {
+        // A socket folder as host is written encoded (%2Fvar%2Frun%2Fpostgresql), which
+        // QUrl takes for no host name at all: it is read here and a name put in its place.
+        QString folder;
+        QString plain = text;
+        const QRegularExpressionMatch socket =
+            QRegularExpression(QStringLiteral(R"(^(\w+://(?:[^@/?#]*@)?)(%2F[^:/?#]*)(.*)$)"),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(text);
+        if (socket.hasMatch()) {
+            folder = QUrl::fromPercentEncoding(socket.captured(2).toUtf8());
+            plain = socket.captured(1) + QStringLiteral("localhost") + socket.captured(3);
+        }
+        const QUrl url(plain, QUrl::StrictMode);
+        if (!url.isValid())
+            throw Error(QStringLiteral("Veritabanı bağlantı bilgisi okunamadı: %1 (%2)")
+                            .arg(url.toString(QUrl::RemovePassword), url.errorString()));
+        if (!url.password().isEmpty())
+            refusePassword();
+        database.setHostName(folder.isEmpty() ? url.host(QUrl::FullyDecoded) : folder);
+        if (url.port() > 0)
+            database.setPort(url.port());
+        database.setUserName(url.userName(QUrl::FullyDecoded));
+        QString name = url.path(QUrl::FullyDecoded);
+        if (name.startsWith(QLatin1Char('/')))
+            name.remove(0, 1);
+        database.setDatabaseName(name);
+        const QUrlQuery query(url);
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+            if (key == QLatin1String("host"))
+                database.setHostName(value);
+            else if (key == QLatin1String("port"))
+                database.setPort(value.toInt());
+            else if (key == QLatin1String("dbname"))
+                database.setDatabaseName(value);
+            else if (key == QLatin1String("user"))
+                database.setUserName(value);
+            else if (key == QLatin1String("password"))
+                refusePassword();
+            else
+                options << key + QLatin1Char('=') + conninfoValue(value);
+            timeoutGiven = timeoutGiven || key == QLatin1String("connect_timeout");
+        }
+    } else {
+        // key=value words as libpq takes them, most often service=NAME.
+        if (text.contains(QRegularExpression(QStringLiteral(R"((^|\s)password\s*=)"))))
+            refusePassword();
+        options << text;
+        timeoutGiven = text.contains(QLatin1String("connect_timeout"));
+    }
+    // A server that does not answer is said so after a while, not waited for forever.
+    if (!timeoutGiven)
+        options << QStringLiteral("connect_timeout=10");
+    options << QStringLiteral("application_name=kutuphane");
+    // Another desk's locks are waited for as long as another copy's write on a file
+    // would be (0 would wait forever there). Times go to the server as UTC; we store
+    // date texts only.
+    options
+        << QStringLiteral("options='-c lock_timeout=%1 -c TimeZone=UTC'").arg(std::max(busyMs, 1));
+    // The driver joins the options with spaces in place of the semicolons.
+    database.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+QString displayName(const QString& conninfo) {
+    const QString text = conninfo.trimmed();
+    if (isUri(text))
+        return QUrl(text).toString(QUrl::RemovePassword);
+    QString shown = text;
+    shown.replace(QRegularExpression(QStringLiteral(R"(password\s*=\s*('(\\.|[^'])*'|\S*))")),
+                  QString());
+    return shown.simplified();
+}
+
+void prepareOpened(QSqlDatabase& database, const QString&) {
+    // An open connection may still be refused its first statement (a database being
+    // shut down, a user without rights to connect to it).
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("SELECT 1")) || !q.next())
+        throw Error(describe(q.lastError()));
+}
+
+std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
+                                                      const QMap<QString, QVariant>& named,
+                                                      const QVariantList& positional, int column,
+                                                      int limit, std::size_t expected) {
+    QSqlQuery q = runStatement(database, sql, named, positional);
+    std::vector<std::int64_t> out;
+    out.reserve(std::min<std::size_t>(expected, std::size_t{1} << 22));
+    while ((limit <= 0 || static_cast<int>(out.size()) < limit) && nextRow(q)) {
+        const QVariant value = q.value(column);
+        switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+        case QMetaType::Short:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            out.push_back(value.toLongLong());
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+void beginWrite(QSqlDatabase& database) {
+    QSqlQuery begin(database);
+    if (!begin.exec(QStringLiteral("BEGIN")))
+        throw Error(describe(begin.lastError()));
+    // Held to the end of the transaction: another desk's write transaction waits here,
+    // up to lock_timeout, before it reads anything it means to change.
+    QSqlQuery lock(database);
+    if (lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
+        lock.addBindValue(kWriteLock);
+        if (lock.exec())
+            return;
+    }
+    const QString message = describe(lock.lastError());
+    // Before the statement is freed, which an aborted transaction would refuse.
+    QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+    throw Error(message);
+}
+
+void commitWrite(QSqlDatabase& database) {
+    // After a failed statement the server takes COMMIT for ROLLBACK without an error:
+    // a transaction it has aborted is found out first.
+    {
+        QSqlQuery probe(database);
+        if (!probe.exec(QStringLiteral("SELECT 1")))
+            throw Error(describe(probe.lastError()));
+    }
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        throw Error(describe(q.lastError()));
+}
+
+void rollbackWrite(QSqlDatabase& database) {
+    // Also ends a transaction a failed statement aborted; on a lost connection the
+    // server has rolled it back itself.
+    QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+}
+
+int resultKeyColumn(QSqlDatabase&, const QString&) {
+    // Results are read whole through the driver.
+    return -1;
+}
+
+bool isOwnError(const QSqlError& error) {
+    return error.driverText().startsWith(QLatin1String("QPSQL")) ||
+           error.nativeErrorCode().size() == 5;
+}
+
+QString describe(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    // The server's first line, without its severity word; the driver adds the rest.
+    QString first = engine.section(QLatin1Char('\n'), 0, 0).trimmed();
+    first.remove(QRegularExpression(QStringLiteral(R"(^\p{Lu}+:\s+)")));
+    if (first.isEmpty())
+        first = error.driverText();
+    const QString tail = QStringLiteral(" (%1)").arg(first);
+    auto capture = [&](const char* pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern)).match(engine).captured(1);
+    };
+    // The first quoted name, which the server's messages in any language keep.
+    const QString quoted = capture(R"rx("([^"]+)")rx");
+
+    if (code == QLatin1String("42P01"))
+        return QStringLiteral("Tablo bulunamadı: %1.").arg(quoted) + tail;
+    if (code == QLatin1String("42703")) {
+        const QString name = quoted.isEmpty() ? capture(R"(column (\S+))") : quoted;
+        return QStringLiteral("Alan bulunamadı: %1.").arg(name) + tail;
+    }
+    if (code == QLatin1String("23505")) {
+        // The detail line names the key's columns: Key (kart)=(...) already exists.
+        QString name = capture(R"(\(([^)]+)\)=\()");
+        if (name.isEmpty())
+            name = quoted;
+        return QStringLiteral("%1 alanında bu değer başka bir kayıtta zaten var; aynı değer iki "
+                              "kez kullanılamaz.")
+                   .arg(name) +
+               tail;
+    }
+    if (code == QLatin1String("23502")) {
+        // null value in column "ad" of relation "kitap": named as the file engine does.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(R"rx("([^"]+)"[^"]*"([^"]+)")rx")).match(engine);
+        const QString name =
+            m.hasMatch() ? m.captured(2) + QLatin1Char('.') + m.captured(1) : quoted;
+        return QStringLiteral("%1 alanı boş bırakılamaz.").arg(name) + tail;
+    }
+    if (code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
+        code == QLatin1String("40001"))
+        return QStringLiteral("Veritabanı şu anda başka bir kullanıcı tarafından kullanılıyor; "
+                              "lütfen biraz sonra yeniden deneyin.") +
+               tail;
+    if ((code == QLatin1String("22P02") || code == QLatin1String("22003")) &&
+        engine.contains(QRegularExpression(QStringLiteral(R"(\b(integer|bigint|smallint)\b)"))))
+        return QStringLiteral("Bu alana yalnızca tam sayı girilebilir.") + tail;
+    if (code == QLatin1String("25P02"))
+        return QStringLiteral("Yazma işlemindeki bir komut başarısız olduğu için işlem "
+                              "kaydedilemez; işlem geri alınıyor.") +
+               tail;
+    if (code == QLatin1String("53100"))
+        return QStringLiteral("Veritabanı sunucusunun diski dolu. Kayıt yapılmadı; sunucuda yer "
+                              "açılınca yeniden deneyin.") +
+               tail;
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+        code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+        return unreachable() + tail;
+    if (code.isEmpty() && error.driverText().contains(QLatin1String("Unable to connect")) &&
+        engine.contains(QRegularExpression(QStringLiteral(R"(FATAL|ÖLÜMCÜL)"))))
+        // The server answered and turned the connection down.
+        return QStringLiteral("Veritabanı sunucusu bağlantıyı kabul etmedi; kullanıcı adını, "
+                              "parolayı (~/.pgpass) ve veritabanı adını denetleyin.") +
+               tail;
+    // Without a state code the server gave no answer at all, and the client library
+    // says why; an error of the driver alone (a result it dropped because another
+    // statement ran meanwhile) is no lost server.
+    if (code.isEmpty() && !error.databaseText().trimmed().isEmpty())
+        return unreachable() + tail;
+    return QStringLiteral("Veritabanı hatası.") + tail;
+}
+
+int schemaObjectCount(QSqlDatabase& database, const QStringList& names) {
+    if (names.isEmpty())
+        return 0;
+    QStringList marks;
+    QVariantList values;
+    for (const QString& name : names) {
+        marks << QStringLiteral("CAST(? AS text)");
+        values << name.toLower();
+    }
+    const QString in = marks.join(QStringLiteral(", "));
+    // Unquoted names are kept in lower case by the server.
+    const QString sql =
+        QStringLiteral("SELECT (SELECT count(*) FROM pg_catalog.pg_class c "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'i', 'v') "
+                       "AND lower(c.relname) IN (%1)) + "
+                       "(SELECT count(*) FROM pg_catalog.pg_trigger t "
+                       "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = current_schema() AND NOT t.tgisinternal "
+                       "AND lower(t.tgname) IN (%1))")
+            .arg(in);
+    QSqlQuery q = runStatement(database, sql, {}, values + values);
+    if (!nextRow(q))
+        return 0;
+    return q.value(0).toInt();
+}
+
+} // namespace db::engine::pg
