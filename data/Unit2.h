@@ -6,13 +6,15 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 // The data module: the one connection and the six tables every window shares.
 class Tbag : public QObject {
     Q_OBJECT
 public:
     // Opens `dosya` (db.mdb in the current directory) and the six tables in their
-    // order; any failure is a db::Error.
+    // order; any failure is a db::Error. When the folder of `dosya` holds db.baglanti,
+    // the database server that file names is opened instead (see baglantiBilgisi).
     explicit Tbag(QObject* parent = nullptr, const QString& dosya = QStringLiteral("db.mdb"));
     ~Tbag() override;
 
@@ -36,3 +38,8 @@ public:
 };
 
 extern Tbag* bag;
+
+// The connection file beside `dosya`: its one line, the server's conninfo, without the
+// surrounding spaces and blank lines; nothing when there is no such file. A file that
+// cannot be read or holds no line, or more than one, is a db::Error.
+std::optional<QString> baglantiBilgisi(const QString& dosya);

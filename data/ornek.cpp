@@ -276,6 +276,16 @@ void calistir(QSqlQuery& q) {
         throw db::Error(db::engine::describe(q.lastError()));
 }
 
+// The number the insert `q` just made, as its RETURNING hands it back (the server's
+// driver knows no last inserted row).
+qlonglong eklenenNo(QSqlQuery& q) {
+    if (!q.next())
+        throw db::Error(db::engine::describe(q.lastError()));
+    const qlonglong no = q.value(0).toLongLong();
+    q.finish();
+    return no;
+}
+
 QSqlQuery hazirla(const QSqlDatabase& veritabani, const QString& sql) {
     QSqlQuery q(veritabani);
     q.setForwardOnly(true);
@@ -533,7 +543,10 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
     }
 
     const db::engine::BulkFill hizliDoldur(veritabani);
-    if (!veritabani.transaction())
+    // Inside a write transaction already running on the connection (a set-up that makes
+    // the tables in the same one) the fill is part of it; otherwise it is one of its own.
+    const bool kendiIslemi = baglanti.transaction() == nullptr;
+    if (kendiIslemi && !veritabani.transaction())
         throw db::Error(db::engine::describe(veritabani.lastError()));
     try {
         QSqlQuery q =
@@ -549,7 +562,7 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
         q = hazirla(
             veritabani,
             QStringLiteral("INSERT INTO kitap (ad, kategori, yazar, yayin_evi, giris_tarih, "
-                           "raf, durum) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                           "raf, durum) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING no"));
         for (const Kitap& k : kitaplar) {
             const int kategoriNo = ilkKategori + k.kategori;
             q.bindValue(0, k.ad);
@@ -560,13 +573,14 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
             q.bindValue(5, QStringLiteral("%1-%2").arg(kategoriNo).arg(k.sira));
             q.bindValue(6, bosYaDa(k.durum, k.durum < 0));
             calistir(q);
-            kitapNo.push_back(q.lastInsertId().toLongLong());
+            kitapNo.push_back(eklenenNo(q));
         }
 
         std::vector<qlonglong> uyeNo;
         uyeNo.reserve(uyeGunleri.size());
-        q = hazirla(veritabani, QStringLiteral("INSERT INTO uye (ad_soyad, tc_no, telefon_no, "
-                                               "adres, kayit_tarih) VALUES (?, ?, ?, ?, ?)"));
+        q = hazirla(veritabani,
+                    QStringLiteral("INSERT INTO uye (ad_soyad, tc_no, telefon_no, "
+                                   "adres, kayit_tarih) VALUES (?, ?, ?, ?, ?) RETURNING no"));
         for (std::size_t i = 0; i < uyeGunleri.size(); ++i) {
             q.bindValue(0, adSoyad(zar));
             q.bindValue(1, tcNo(zar));
@@ -574,14 +588,14 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
             q.bindValue(3, adres(zar));
             q.bindValue(4, metin(uyeGunleri[i]));
             calistir(q);
-            uyeNo.push_back(q.lastInsertId().toLongLong());
+            uyeNo.push_back(eklenenNo(q));
         }
 
         std::vector<qlonglong> personelNo;
         q = hazirla(veritabani,
                     QStringLiteral("INSERT INTO personel (ad_soyad, gorev, tc_no, telefon_no, "
                                    "adres, nick, sifre, giris_tarih) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING no"));
         for (const Calisan& c : calisanlar) {
             q.bindValue(0, c.ad);
             q.bindValue(1, c.p.gorev);
@@ -592,7 +606,7 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
             q.bindValue(6, c.ozet);
             q.bindValue(7, metin(c.gun));
             calistir(q);
-            personelNo.push_back(q.lastInsertId().toLongLong());
+            personelNo.push_back(eklenenNo(q));
         }
 
         const QString iadeYok = QStringLiteral("0");
@@ -610,10 +624,11 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
             calistir(q);
         }
         q = QSqlQuery();
-        if (!veritabani.commit())
+        if (kendiIslemi && !veritabani.commit())
             throw db::Error(db::engine::describe(veritabani.lastError()));
     } catch (...) {
-        veritabani.rollback();
+        if (kendiIslemi)
+            veritabani.rollback();
         throw;
     }
 

@@ -51,6 +51,10 @@ bad_lines=(
   "--ornek=evet --kullanici a --parola-stdin"
   "fazla"
   "--kullanici a --parola-stdin fazla"
+  "--postgresql"
+  "--postgresql --kullanici a --parola-stdin"
+  "--postgresql= --kullanici a --parola-stdin"
+  "--postgresql service=yok --yonetici-ekle --kullanici a --parola-stdin"
 )
 for line in "${bad_lines[@]}"; do
   set +e

@@ -1,7 +1,8 @@
 // The data layer on a PostgreSQL server shared by several desks: opening from a URI or
 // a service name, tables read a block at a time, writes and their numbers, another
-// desk's changes and locks, the server's refusals in our words, a transaction a failed
-// statement spoiled, and the server going away under an open connection.
+// desk's changes and locks, the server's refusals in our words, a failed statement inside
+// a transaction taking back only itself, and the server going away under an open
+// connection and coming back.
 #include "pgsunucu.h"
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
@@ -10,6 +11,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
+#include "testsupport.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -432,16 +434,87 @@ private slots:
         QVERIFY2(error.startsWith(QStringLiteral("Veritabanı hatası. (")), qPrintable(error));
     }
 
-    // A failed statement spoils the server's transaction: its commit must fail too (the
-    // server would take it for a rollback), everything goes back, and the connection
-    // works on afterwards, in and out of transactions.
-    void failedStatementSpoilsTheTransaction_data() {
-        QTest::addColumn<bool>("tryCommit");
-        QTest::newRow("commit tried") << true;
-        QTest::newRow("left to roll back") << false;
+    // Inside a write transaction a failed statement takes back only itself, as on a
+    // file: the caller catches its error and goes on, and the commit keeps everything
+    // else. Neither engine leaves a statement behind that the driver cannot free.
+    void failedStatementInTransactionGoesOn_data() {
+        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("message");
+        struct Failure {
+            const char* name;
+            const char* sql;
+            const char* message;
+        };
+        const char* unique = "kod alanında bu değer başka bir kayıtta zaten var";
+        const Failure failures[] = {
+            {"unique", "INSERT INTO deneme (no, kod) VALUES (10, 'A')", unique},
+            // The first row went in before the second failed: it goes back too.
+            {"unique in second row", "INSERT INTO deneme (no, kod) VALUES (10, 'Y'), (11, 'A')",
+             unique},
+            {"unique by update", "UPDATE deneme SET kod = 'A' WHERE no = 1", unique},
+            {"not null", "INSERT INTO deneme (no, kod) VALUES (10, NULL)",
+             "deneme.kod alanı boş bırakılamaz."},
+            {"no table", "INSERT INTO yok (no) VALUES (10)", "Tablo bulunamadı: yok."},
+        };
+        for (bool onServer : {false, true})
+            for (const Failure& f : failures)
+                QTest::addRow("%s, %s", onServer ? "server" : "file", f.name)
+                    << onServer << QString::fromUtf8(f.sql) << QString::fromUtf8(f.message);
     }
-    void failedStatementSpoilsTheTransaction() {
-        QFETCH(bool, tryCommit);
+    void failedStatementInTransactionGoesOn() {
+        QFETCH(bool, onServer);
+        QFETCH(QString, failing);
+        QFETCH(QString, message);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        const QString table = QStringLiteral("CREATE TABLE deneme (no integer PRIMARY KEY, kod "
+                                             "text NOT NULL UNIQUE)");
+        const QString first = QStringLiteral("INSERT INTO deneme (no, kod) VALUES (1, 'İlk')");
+        std::unique_ptr<TestDb> file;
+        db::Connection fileConnection;
+        db::Connection* c = conn.get();
+        if (onServer) {
+            server->exec(table);
+            server->exec(first);
+        } else {
+            file = std::make_unique<TestDb>();
+            file->exec(table);
+            file->exec(first);
+            fileConnection.Open(file->path());
+            c = &fileConnection;
+        }
+        auto write = [&](const QString& sql) { db::runWrite(c, sql); };
+        {
+            db::WriteTransaction tx(c);
+            write(QStringLiteral("INSERT INTO deneme (no, kod) VALUES (2, 'A')"));
+            const QString error = errorOf([&] { write(failing); });
+            QVERIFY2(error.contains(message), qPrintable(error));
+            write(QStringLiteral("INSERT INTO deneme (no, kod) VALUES (3, 'B')"));
+            // A second failure after the first, and the mark still holds.
+            QVERIFY(!errorOf([&] { write(failing); }).isEmpty());
+            write(QStringLiteral("UPDATE deneme SET kod = 'Son' WHERE no = 1"));
+            tx.Commit();
+        }
+        QStringList rows;
+        QSqlQuery q = db::runStatement(c, QStringLiteral("SELECT no, kod FROM deneme ORDER BY no"));
+        while (db::nextRow(q))
+            rows << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        QCOMPARE(rows, QStringList({"1=Son", "2=A", "3=B"}));
+        q = QSqlQuery();
+        if (onServer)
+            server->exec(QStringLiteral("DROP TABLE deneme"));
+    }
+
+    // A failed Post in a transaction leaves the transaction going: committed, the rows
+    // posted before and after are saved; not committed, all go back and the table shows
+    // the first row in entry again.
+    void failedPostInTransaction_data() {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("committed") << true;
+        QTest::newRow("rolled back") << false;
+    }
+    void failedPostInTransaction() {
+        QFETCH(bool, commit);
         db::Table members(conn.get(), QStringLiteral("uye"));
         members.Open();
         {
@@ -454,27 +527,71 @@ private slots:
             members.FieldByName(QStringLiteral("kart")).SetAsString(QStringLiteral("K1"));
             members.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Aynı kart"));
             QVERIFY(!errorOf([&] { members.Post(); }).isEmpty());
-            members.Cancel();
-            if (tryCommit) {
-                const QString error = errorOf([&] { tx.Commit(); });
-                QVERIFY2(!error.isEmpty(), "a spoiled transaction was reported as saved");
-            }
+            QCOMPARE(members.state(), db::State::Insert);
+            members.FieldByName(QStringLiteral("kart")).SetAsString(QStringLiteral("K3"));
+            members.Post();
+            if (commit)
+                tx.Commit();
         }
-        QCOMPARE(count(QStringLiteral("uye")), 1);
+        QCOMPARE(count(QStringLiteral("uye")), commit ? 3 : 1);
+        if (commit) {
+            QCOMPARE(members.state(), db::State::Browse);
+            QCOMPARE(members.RecordCount(), 3);
+            return;
+        }
         QCOMPARE(members.state(), db::State::Insert); // the first Post, put back
         QCOMPARE(members.FieldByName(QStringLiteral("ad")).AsString(), QStringLiteral("İlk"));
         members.Post();
         QCOMPARE(count(QStringLiteral("uye")), 2);
+    }
+
+    // A statement run on the engine's handle alone (as the engine's own reads are) is
+    // not guarded: its failure spoils the transaction, whose commit then fails rather
+    // than being taken for a rollback, and the connection works on afterwards.
+    void unguardedFailureSpoilsTheTransaction() {
         {
             db::WriteTransaction tx(conn.get());
-            db::Query q(conn.get());
-            q.SetCommandText(QStringLiteral("UPDATE uye SET ad = :ad WHERE kart = 'K2'"));
-            q.SetParam(QStringLiteral("ad"), QStringLiteral("Son"));
-            QCOMPARE(q.ExecSQL(), 1);
-            tx.Commit();
+            db::runWrite(conn.get(), QStringLiteral("UPDATE kitap SET durum = 5 WHERE no = 1"));
+            QVERIFY(!errorOf([&] {
+                         db::runStatement(conn->database(), QStringLiteral("SELECT 1 / 0"));
+                     }).isEmpty());
+            const QString error = errorOf([&] { tx.Commit(); });
+            QVERIFY2(!error.isEmpty(), "a spoiled transaction was reported as saved");
         }
-        QCOMPARE(server->scalar(QStringLiteral("SELECT ad FROM uye WHERE kart = 'K2'")).toString(),
-                 QStringLiteral("Son"));
+        QCOMPARE(count(QStringLiteral("kitap WHERE durum = 5")), 0);
+        db::WriteTransaction tx(conn.get());
+        db::runWrite(conn.get(), QStringLiteral("UPDATE kitap SET durum = 6 WHERE no = 1"));
+        tx.Commit();
+        QCOMPARE(count(QStringLiteral("kitap WHERE durum = 6")), 1);
+    }
+
+    // What guarding each statement costs: 1000 single-row updates in one transaction,
+    // guarded and not (the same statements on the engine's handle alone).
+    void guardCost() {
+        auto loop = [&](bool guarded, int value) {
+            QElapsedTimer timer;
+            timer.start();
+            db::WriteTransaction tx(conn.get());
+            QSqlDatabase database = conn->database();
+            const QString sql = QStringLiteral("UPDATE kitap SET durum = ? WHERE no = ?");
+            for (int i = 0; i < 1000; ++i) {
+                const QVariantList values{value, i % kBooks + 1};
+                if (guarded)
+                    db::runStatement(conn.get(), sql, {}, values);
+                else
+                    db::runStatement(database, sql, {}, values);
+            }
+            tx.Commit();
+            return timer.nsecsElapsed() / 1000000.0;
+        };
+        loop(false, 1); // warms the server's caches
+        const double plain = loop(false, 2);
+        const double guarded = loop(true, 3);
+        qInfo("1000 updates in one transaction: %.1f ms unguarded, %.1f ms guarded", plain,
+              guarded);
+        QCOMPARE(count(QStringLiteral("kitap WHERE durum = 3")), kBooks);
+        // One round trip more per statement, never a pile of savepoints that grows.
+        QVERIFY2(guarded < 3 * plain, qPrintable(QString::number(guarded / plain)));
     }
 
     // Outside a transaction each statement stands alone: a failed one takes nothing
@@ -509,8 +626,9 @@ private slots:
     }
 
     // The server stopped under an open connection: the first use says the server cannot
-    // be reached (the driver then takes the connection for closed), as does opening
-    // while it is down; nothing half done is kept, and started again, a new open works.
+    // be reached, as does opening while it is down, and so does every later use until
+    // it is back; then the connection opens again by itself at its next use. Nothing
+    // half done is kept, and what was being entered can be saved then.
     void serverGoneAndBack_data() {
         QTest::addColumn<QString>("use");
         QTest::newRow("post") << "post";
@@ -559,20 +677,87 @@ private slots:
         }
         if (use != QLatin1String("read"))
             QCOMPARE(books.state(), db::State::Insert);
-        // Used again before reopening: still an error, never a silent success.
-        QVERIFY(
-            !errorOf([&] { db::runStatement(conn.get(), QStringLiteral("SELECT 1")); }).isEmpty());
+        // Used again before the server is back: the same words every time, never a
+        // silent success nor a connection merely called closed.
+        const QList<std::pair<const char*, std::function<void()>>> laterUses = {
+            {"statement", [&] { db::runStatement(conn.get(), QStringLiteral("SELECT 1")); }},
+            {"write", [&] { db::runWrite(conn.get(), QStringLiteral("DELETE FROM kitap")); }},
+            {"transaction", [&] { db::WriteTransaction again(conn.get()); }},
+            {"query",
+             [&] {
+                 db::Query q(conn.get());
+                 q.SetCommandText(QStringLiteral("SELECT no FROM kitap"));
+                 q.Open();
+             }},
+            {"table", [&] { db::Table(conn.get(), QStringLiteral("kitap")).Open(); }},
+            {"statement again", [&] { db::runStatement(conn.get(), QStringLiteral("SELECT 1")); }},
+        };
+        for (const auto& [name, later] : laterUses) {
+            const QString again = errorOf(later);
+            QVERIFY2(again.startsWith(kUnreachable), qPrintable(name + (": " + again)));
+        }
 
         QVERIFY2(server->start(), qPrintable(server->error()));
-        conn->OpenServer(server->uri());
         QCOMPARE(count(QStringLiteral("uye")), 1); // nothing of the broken transaction
+        QCOMPARE(count(QStringLiteral("kitap")), kBooks);
         db::Table again(conn.get(), QStringLiteral("kitap"));
         again.Open();
+        QVERIFY(conn->Connected());
         QCOMPARE(again.RecordCount(), kBooks);
         again.Insert();
         again.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Dönüş"));
         again.Post();
-        QCOMPARE(count(QStringLiteral("kitap")), kBooks + 1);
+        if (use != QLatin1String("read"))
+            books.Post();
+        if (use == QLatin1String("commit"))
+            members.Post();
+        QCOMPARE(count(QStringLiteral("kitap")),
+                 use == QLatin1String("read") ? kBooks + 1 : kBooks + 2);
+        QCOMPARE(count(QStringLiteral("uye")), use == QLatin1String("commit") ? 2 : 1);
+    }
+
+    // The server restarted under an open write transaction, before anything noticed: the
+    // transaction is lost whole, even though the server answers again. Its next statement,
+    // every one after and its commit say so; none of it is saved nor run again on a new
+    // session. Once it is over, the connection opens again by itself.
+    void transactionLostWithTheServer_data() {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("statement") << "statement";
+        QTest::newRow("commit") << "commit";
+    }
+    void transactionLostWithTheServer() {
+        QFETCH(QString, next);
+        db::Table members(conn.get(), QStringLiteral("uye"));
+        members.Open();
+        {
+            db::WriteTransaction tx(conn.get());
+            members.Insert();
+            members.FieldByName(QStringLiteral("kart")).SetAsString(QStringLiteral("K2"));
+            members.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yarıda"));
+            members.Post();
+            QVERIFY2(server->stop(), qPrintable(server->error()));
+            QVERIFY2(server->start(), qPrintable(server->error()));
+            auto write = [&] {
+                db::runWrite(conn.get(), QStringLiteral("UPDATE uye SET ad = 'Sonra' WHERE "
+                                                        "kart = 'K1'"));
+            };
+            if (next == QLatin1String("statement")) {
+                QString error = errorOf(write);
+                QVERIFY2(error.startsWith(kUnreachable), qPrintable(error));
+                error = errorOf(write);
+                QVERIFY2(error.startsWith(kUnreachable), qPrintable(error));
+                QVERIFY2(error.contains(QLatin1String("kaydedilmedi")), qPrintable(error));
+            }
+            const QString error = errorOf([&] { tx.Commit(); });
+            QVERIFY2(error.startsWith(kUnreachable), qPrintable(error));
+            QVERIFY(errorOf([&] { tx.Commit(); }).startsWith(QStringLiteral("Yazma işlemi zaten")));
+        }
+        QCOMPARE(count(QStringLiteral("uye")), 1);
+        QCOMPARE(server->scalar(QStringLiteral("SELECT ad FROM uye WHERE kart = 'K1'")).toString(),
+                 QStringLiteral("Ayşe Çınar"));
+        QCOMPARE(members.state(), db::State::Insert);
+        members.Post();
+        QCOMPARE(count(QStringLiteral("uye WHERE kart = 'K2'")), 1);
     }
 };
 

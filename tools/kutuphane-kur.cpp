@@ -1,5 +1,6 @@
 // Makes a new db.mdb in the current directory: the tables, the three roles and the
-// first administrator; with --ornek also a sample library. With --yonetici-ekle it adds
+// first administrator; with --ornek also a sample library. With --postgresql it makes
+// the same in an empty database on a PostgreSQL server instead. With --yonetici-ekle it adds
 // an administrator to the db.mdb already there instead, for when the staff register
 // has lost every one of them and nobody can sign in to make another.
 #include "data/ornek.h"
@@ -165,6 +166,68 @@ int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin)
     return 0;
 }
 
+// The administrator's row, on a database made a moment ago.
+void yoneticiYaz(db::Connection& baglanti, const QString& nick, const QString& parolaMetni) {
+    db::runStatement(
+        &baglanti,
+        QStringLiteral("INSERT INTO personel (ad_soyad, gorev, nick, sifre, "
+                       "giris_tarih) VALUES (?, ?, ?, ?, ?)"),
+        {}, {QStringLiteral("Yönetici"), 1, nick, parola::ozetle(parolaMetni), tarih::bugun()});
+}
+
+void ornekPersoneliYaz(const QList<ornek::Personel>& personel) {
+    if (personel.isEmpty())
+        return;
+    yaz(QStringLiteral("Örnek personel (parolaları yöneticinin parolasıyla aynıdır):\n"));
+    for (const auto& p : personel)
+        yaz(QStringLiteral("  %1 (görev %2)\n").arg(p.nick).arg(p.gorev));
+}
+
+// Makes the tables, the roles, the administrator and the sample library in the empty
+// server database `bilgi` names, all in one transaction.
+int sunucudaKur(const QString& bilgi, bool nickVerildi, const QString& verilenNick,
+                bool parolaStdin, bool ornekVeri) {
+    auto varOlan = [](const QString& ad) {
+        yaz(QStringLiteral("%1 veritabanında kütüphanenin tabloları zaten var; var olan "
+                           "veritabanına dokunulmadı.\n")
+                .arg(ad));
+        return kVarOlan;
+    };
+    try {
+        db::Connection baglanti;
+        baglanti.OpenServer(bilgi);
+        // Said before the password is asked for; the set-up checks again under its lock.
+        if (sema::tablolarVar(baglanti))
+            return varOlan(baglanti.path());
+        const auto okunanNick = kullaniciAdiOku(nickVerildi, verilenNick);
+        if (!okunanNick)
+            return kHata;
+        const auto parolaMetni = parolaOku(parolaStdin, QStringLiteral("veritabanı kurulmadı"));
+        if (!parolaMetni)
+            return kHata;
+        QList<ornek::Personel> personel;
+        try {
+            sema::sunucudaOlustur(baglanti, [&](db::Connection& b) {
+                yoneticiYaz(b, *okunanNick, *parolaMetni);
+                if (ornekVeri)
+                    personel = ornek::ekle(b, ornek::Boyut{}, *parolaMetni, tarih::simdi().date());
+            });
+        } catch (const sema::VarOlanVeritabani&) {
+            return varOlan(baglanti.path());
+        }
+        yaz(QStringLiteral("%1 veritabanı kuruldu. Yönetici: %2\n")
+                .arg(baglanti.path(), *okunanNick));
+        ornekPersoneliYaz(personel);
+    } catch (const db::Error& e) {
+        yaz(QStringLiteral("Veritabanı kurulamadı: %1\n").arg(e.message()));
+        return kHata;
+    } catch (const std::exception& e) {
+        yaz(QStringLiteral("Veritabanı kurulamadı: %1\n").arg(QString::fromLocal8Bit(e.what())));
+        return kHata;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -172,7 +235,9 @@ int main(int argc, char** argv) {
     secenekler::Ayristirici secenek(
         QStringLiteral("kutuphane-kur"),
         QStringLiteral("Bulunulan klasörde yeni bir db.mdb kurar ve ilk yöneticiyi ekler;\n"
-                       "--yonetici-ekle ile var olan db.mdb dosyasına bir yönetici ekler.\n"));
+                       "--postgresql ile aynısını bir PostgreSQL sunucusundaki boş bir\n"
+                       "veritabanına kurar; --yonetici-ekle ile var olan db.mdb dosyasına bir\n"
+                       "yönetici ekler.\n"));
     secenek.secenekEkle(QCommandLineOption(
         QStringLiteral("kullanici"),
         QStringLiteral("yöneticinin kullanıcı adı (verilmezse sorulur)"), QStringLiteral("AD")));
@@ -185,12 +250,29 @@ int main(int argc, char** argv) {
     secenek.secenekEkle(QCommandLineOption(
         QStringLiteral("yonetici-ekle"),
         QStringLiteral("yeni dosya kurmaz, var olan db.mdb dosyasına bir yönetici ekler")));
+    secenek.secenekEkle(QCommandLineOption(
+        QStringLiteral("postgresql"),
+        QStringLiteral("db.mdb yerine bu sunucu veritabanına kurar (postgresql://kullanici@"
+                       "sunucu/veritabani ya da service=AD; parola ~/.pgpass dosyasında)"),
+        QStringLiteral("BAGLANTI")));
     if (const auto cikis = secenek.ayristir(app.arguments()))
         return *cikis;
     const bool nickVerildi = secenek.verildi(QStringLiteral("kullanici"));
     QString nick = secenek.deger(QStringLiteral("kullanici"));
     const bool parolaStdin = secenek.verildi(QStringLiteral("parola-stdin"));
     const bool ornekVeri = secenek.verildi(QStringLiteral("ornek"));
+
+    if (secenek.verildi(QStringLiteral("postgresql"))) {
+        if (secenek.verildi(QStringLiteral("yonetici-ekle")))
+            return secenek.hata(
+                QStringLiteral("--postgresql ile --yonetici-ekle birlikte kullanılamaz: "
+                               "--yonetici-ekle yalnızca bu klasördeki db.mdb dosyasına "
+                               "yönetici ekler."));
+        const QString bilgi = secenek.deger(QStringLiteral("postgresql")).trimmed();
+        if (bilgi.isEmpty())
+            return secenek.hata(QStringLiteral("--postgresql seçeneğinin değeri boş olamaz."));
+        return sunucudaKur(bilgi, nickVerildi, nick, parolaStdin, ornekVeri);
+    }
 
     if (secenek.verildi(QStringLiteral("yonetici-ekle"))) {
         if (ornekVeri)
@@ -226,12 +308,7 @@ int main(int argc, char** argv) {
         {
             db::Connection baglanti;
             baglanti.Open(gecici);
-            db::runStatement(&baglanti,
-                             QStringLiteral("INSERT INTO personel (ad_soyad, gorev, nick, sifre, "
-                                            "giris_tarih) VALUES (?, ?, ?, ?, ?)"),
-                             {},
-                             {QStringLiteral("Yönetici"), 1, nick, parola::ozetle(*parolaMetni),
-                              tarih::bugun()});
+            yoneticiYaz(baglanti, nick, *parolaMetni);
             if (ornekVeri)
                 personel =
                     ornek::ekle(baglanti, ornek::Boyut{}, *parolaMetni, tarih::simdi().date());
@@ -245,11 +322,7 @@ int main(int argc, char** argv) {
         }
         temizle();
         yaz(QStringLiteral("db.mdb kuruldu. Yönetici: %1\n").arg(nick));
-        if (!personel.isEmpty()) {
-            yaz(QStringLiteral("Örnek personel (parolaları yöneticinin parolasıyla aynıdır):\n"));
-            for (const auto& p : personel)
-                yaz(QStringLiteral("  %1 (görev %2)\n").arg(p.nick).arg(p.gorev));
-        }
+        ornekPersoneliYaz(personel);
     } catch (const db::Error& e) {
         temizle();
         yaz(QStringLiteral("Veritabanı kurulamadı: %1\n").arg(e.message()));

@@ -35,6 +35,7 @@ void Connection::OpenServer(const QString& conninfo) {
     Close();
     path_ = engine::serverDisplayName(conninfo);
     openWith(engine::serverDriverName(), conninfo);
+    conninfo_ = conninfo;
 }
 
 void Connection::openWith(const QString& driver, const QString& target) {
@@ -59,6 +60,12 @@ void Connection::openWith(const QString& driver, const QString& target) {
 }
 
 void Connection::Close() {
+    conninfo_.clear();
+    lost_ = false;
+    closeHandle();
+}
+
+void Connection::closeHandle() {
     changes_.reset(); // before the engine's handle goes
     if (!QSqlDatabase::contains(name_))
         return;
@@ -87,9 +94,38 @@ bool Connection::Connected() const {
 }
 
 QSqlDatabase Connection::database() const {
+    // Every way to the engine passes here, so a lost server is found out and reopened
+    // whatever is used first. A connection is never a const object itself.
+    if (!conninfo_.isEmpty())
+        const_cast<Connection*>(this)->ensureOpen();
     if (!QSqlDatabase::contains(name_))
         throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     return QSqlDatabase::database(name_, false);
+}
+
+void Connection::failed(const Error& error) {
+    if (!conninfo_.isEmpty() && error.message().startsWith(engine::serverLost()))
+        lost_ = true;
+}
+
+void Connection::ensureOpen() {
+    if (conninfo_.isEmpty()) {
+        if (!Connected())
+            throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+        return;
+    }
+    if (!lost_ && Connected())
+        return;
+    lost_ = true;
+    // Its statements before the loss are gone with the server's session; running the
+    // rest on a new one would save half of it.
+    if (transaction_)
+        throw Error(engine::serverLost() +
+                    QStringLiteral(" Süren yazma işlemi kaydedilmedi; sunucuya yeniden "
+                                   "ulaşılınca baştan yapın."));
+    closeHandle();
+    openWith(engine::serverDriverName(), conninfo_); // still down: the same message
+    lost_ = false;
 }
 
 } // namespace db

@@ -10,6 +10,7 @@ namespace db {
 namespace engine {
 class ChangeWatch;
 }
+class Error;
 class WriteTransaction;
 
 // One open database: a file, or a database on a server. Datasets and queries run their statements
@@ -27,6 +28,10 @@ public:
     // Opens a database on a PostgreSQL server, from a libpq URI
     // (postgresql://user@host:port/name) or service=NAME. path() then names it, without
     // any password.
+    // Once the server has gone away, every use says it cannot be reached, and the first
+    // use outside a write transaction tries to open the connection again (while the
+    // server is down, saying the same). A write transaction open at the loss is lost
+    // whole: its later statements and its commit fail, and none of it is run again.
     void OpenServer(const QString& conninfo);
     void Close();
     bool Connected() const;
@@ -35,6 +40,8 @@ public:
     // fails; takes effect at the next Open.
     void setBusyTimeout(int ms) { busyMs_ = ms; }
 
+    // The engine's handle; an Error when the connection is not open (a server connection
+    // that was lost is opened again here first, outside a write transaction).
     QSqlDatabase database() const;
 
     // What this connection changed since a table read its keys; nullptr when closed.
@@ -42,6 +49,10 @@ public:
 
     // The write transaction running on this connection, or nullptr.
     WriteTransaction* transaction() const { return transaction_; }
+
+    // Told the error of a failed use: a server found gone is said so at every later use,
+    // whether or not the driver has taken its connection for closed.
+    void failed(const Error& error);
 
     // Called after each committed write: once the program is idle again (back in its
     // event loop) the log is copied back into the file, so that the file alone holds
@@ -51,9 +62,14 @@ public:
 private:
     friend class WriteTransaction;
     void openWith(const QString& driver, const QString& target);
+    void closeHandle();
+    // Throws unless the connection can be used, after opening a lost server connection again.
+    void ensureOpen();
     WriteTransaction* transaction_ = nullptr;
     QString name_;
     QString path_;
+    QString conninfo_; // of a server connection, kept to open it again once lost
+    bool lost_ = false;
     int busyMs_ = 5000;
     std::unique_ptr<engine::ChangeWatch> changes_;
     std::unique_ptr<QObject> idle_; // context of the copy-back when idle

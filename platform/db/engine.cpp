@@ -72,6 +72,22 @@ void rollbackWrite(QSqlDatabase& database) {
         sqlite::rollbackWrite(database);
 }
 
+bool guardsStatements(const QSqlDatabase& database) {
+    return onServer(database);
+}
+
+void guardStatement(QSqlDatabase& database) {
+    pg::guardStatement(database);
+}
+
+void undoStatement(QSqlDatabase& database) {
+    pg::undoStatement(database);
+}
+
+QString serverLost() {
+    return pg::unreachable();
+}
+
 void copyLogBack(QSqlDatabase& database) {
     // The server keeps its own log.
     if (!onServer(database))

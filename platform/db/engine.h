@@ -55,6 +55,21 @@ void beginWrite(QSqlDatabase& database);
 void commitWrite(QSqlDatabase& database);
 void rollbackWrite(QSqlDatabase& database);
 
+// On the server a failed statement aborts the whole transaction, where the file engine
+// takes back only the statement and callers that catch its error go on writing. When the
+// engine needs it (guardsStatements, asked once per transaction), guardStatement, just
+// before each statement of the transaction, marks what the earlier ones have done, and
+// undoStatement takes a failed one back to that mark; it is called while the failed
+// query still exists, since the driver frees it afterwards and an aborted transaction
+// refuses that. The other two are never called on a file.
+bool guardsStatements(const QSqlDatabase& database);
+void guardStatement(QSqlDatabase& database);
+void undoStatement(QSqlDatabase& database);
+
+// What is said of a connection whose server went away, for every later use until it
+// has been opened again.
+QString serverLost();
+
 // Copies what the write-ahead log holds back into the file, as far as no read of
 // another program still needs the file as it was; never waits. Called when a read has
 // ended (another copy's commit made during the read could not be copied then) and

@@ -39,6 +39,9 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
 void beginWrite(QSqlDatabase& database);
 void commitWrite(QSqlDatabase& database);
 void rollbackWrite(QSqlDatabase& database);
+void guardStatement(QSqlDatabase& database);
+void undoStatement(QSqlDatabase& database);
+QString unreachable();
 int resultKeyColumn(QSqlDatabase& database, const QString& sql);
 // Whether the error came from the server or its client library; only such errors are
 // described here.

@@ -38,12 +38,15 @@ bool isUri(const QString& conninfo) {
                                "~/.pgpass dosyasına yazılır; bağlantı bilgisinden çıkarın."));
 }
 
+// The savepoint a write transaction's statements are taken back to when they fail.
+const QString kStatementMark = QStringLiteral("kutuphane_komut");
+
+} // namespace
+
 QString unreachable() {
     return QStringLiteral("Veritabanı sunucusuna ulaşılamıyor. Sunucunun çalıştığını ve bu "
                           "bilgisayarın ağ bağlantısını denetleyip yeniden deneyin.");
 }
-
-} // namespace
 
 void configure(QSqlDatabase& database, const QString& conninfo, int busyMs) {
     QStringList options;
@@ -158,16 +161,41 @@ void beginWrite(QSqlDatabase& database) {
         throw Error(describe(begin.lastError()));
     // Held to the end of the transaction: another desk's write transaction waits here,
     // up to lock_timeout, before it reads anything it means to change.
-    QSqlQuery lock(database);
-    if (lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
-        lock.addBindValue(kWriteLock);
-        if (lock.exec())
-            return;
+    QSqlError failure;
+    {
+        QSqlQuery lock(database);
+        if (lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
+            lock.addBindValue(kWriteLock);
+            if (lock.exec()) {
+                // The first statement's mark.
+                QSqlQuery mark(database);
+                if (mark.exec(QStringLiteral("SAVEPOINT ") + kStatementMark))
+                    return;
+                failure = mark.lastError();
+            }
+        }
+        if (!failure.isValid())
+            failure = lock.lastError();
+        // Before the statement is freed, which an aborted transaction would refuse.
+        QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
     }
-    const QString message = describe(lock.lastError());
-    // Before the statement is freed, which an aborted transaction would refuse.
-    QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+    const QString message = describe(failure);
     throw Error(message);
+}
+
+void guardStatement(QSqlDatabase& database) {
+    // One round trip: the mark moves past what the statements before have done. Fails
+    // when the transaction is already aborted (an unguarded statement failed) or the
+    // server is gone.
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1").arg(kStatementMark)))
+        throw Error(describe(q.lastError()));
+}
+
+void undoStatement(QSqlDatabase& database) {
+    // The mark stays, for the next statement. On a lost server there is nothing to undo,
+    // and the statement's own error is the one told.
+    QSqlQuery(database).exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kStatementMark);
 }
 
 void commitWrite(QSqlDatabase& database) {

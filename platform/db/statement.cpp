@@ -2,21 +2,21 @@
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
+#include "platform/db/transaction.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
 
 namespace db {
 
-QSqlQuery runStatement(Connection* connection, const QString& sql,
-                       const QMap<QString, QVariant>& named, const QVariantList& positional) {
-    if (!connection || !connection->Connected())
-        throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    return runStatement(connection->database(), sql, named, positional);
-}
+namespace {
 
-QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
-                       const QMap<QString, QVariant>& named, const QVariantList& positional) {
+// Prepares and runs the statement; `failed` runs before its error is thrown, while the
+// query still exists.
+template <typename Failed>
+QSqlQuery execute(const QSqlDatabase& database, const QString& sql,
+                  const QMap<QString, QVariant>& named, const QVariantList& positional,
+                  Failed failed) {
     // A closing semicolon is common in typed statements; the engine would take what
     // follows it, nothing, for a second statement.
     QString text = sql.trimmed();
@@ -24,8 +24,11 @@ QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
         text = text.chopped(1).trimmed();
     QSqlQuery q(database);
     q.setForwardOnly(true);
-    if (!q.prepare(text))
-        throw Error(engine::describe(q.lastError()));
+    if (!q.prepare(text)) {
+        const QString message = engine::describe(q.lastError());
+        failed();
+        throw Error(message);
+    }
     for (auto it = named.cbegin(); it != named.cend(); ++it) {
         const QString key =
             it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
@@ -33,9 +36,41 @@ QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
     }
     for (int i = 0; i < positional.size(); ++i)
         q.bindValue(i, positional.at(i));
-    if (!q.exec())
-        throw Error(engine::describe(q.lastError()));
+    if (!q.exec()) {
+        const QString message = engine::describe(q.lastError());
+        failed();
+        throw Error(message);
+    }
     return q;
+}
+
+} // namespace
+
+QSqlQuery runStatement(Connection* connection, const QString& sql,
+                       const QMap<QString, QVariant>& named, const QVariantList& positional) {
+    if (!connection)
+        throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    QSqlDatabase database = connection->database();
+    if (!database.isOpen())
+        throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    try {
+        const WriteTransaction* transaction = connection->transaction();
+        if (!transaction || !transaction->guardsStatements())
+            return execute(database, sql, named, positional, [] {});
+        // Inside a write transaction a failed statement takes back only itself, and the
+        // caller may go on, as on a file.
+        engine::guardStatement(database);
+        return execute(database, sql, named, positional,
+                       [&database] { engine::undoStatement(database); });
+    } catch (const Error& e) {
+        connection->failed(e);
+        throw;
+    }
+}
+
+QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
+                       const QMap<QString, QVariant>& named, const QVariantList& positional) {
+    return execute(database, sql, named, positional, [] {});
 }
 
 } // namespace db

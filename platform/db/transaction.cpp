@@ -6,12 +6,20 @@
 namespace db {
 
 WriteTransaction::WriteTransaction(Connection* connection) : connection_(connection) {
-    if (!connection_ || !connection_->Connected())
+    if (!connection_)
         throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     if (connection_->transaction())
         throw Error(QStringLiteral("Bu bağlantıda zaten süren bir yazma işlemi var."));
     QSqlDatabase database = connection_->database();
-    engine::beginWrite(database);
+    if (!database.isOpen())
+        throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    try {
+        engine::beginWrite(database);
+    } catch (const Error& e) {
+        connection_->failed(e);
+        throw;
+    }
+    guarded_ = engine::guardsStatements(database);
     open_ = true;
     connection_->transaction_ = this;
 }
@@ -28,10 +36,12 @@ void WriteTransaction::onRollback(std::function<void()> undo) {
 void WriteTransaction::Commit() {
     if (!open_)
         throw Error(QStringLiteral("Yazma işlemi zaten bitmiş."));
-    QSqlDatabase database = connection_->database();
     try {
+        // A lost server is said so here too, and nothing of the transaction is kept.
+        QSqlDatabase database = connection_->database();
         engine::commitWrite(database);
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        connection_->failed(e);
         rollback();
         throw;
     }
@@ -44,7 +54,8 @@ void WriteTransaction::Commit() {
 void WriteTransaction::rollback() {
     open_ = false;
     connection_->transaction_ = nullptr;
-    if (connection_->Connected()) {
+    // A lost server has rolled it back itself; a new connection is not made for that.
+    if (connection_->Connected() && !connection_->lost_) {
         QSqlDatabase database = connection_->database();
         engine::rollbackWrite(database);
     }

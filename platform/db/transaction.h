@@ -28,11 +28,16 @@ public:
     // For datasets: puts them back should the transaction not commit. Run last first.
     void onRollback(std::function<void()> undo);
 
+    // Whether each statement in it is to be guarded (engine::guardStatement), so that a
+    // failed one takes back only itself.
+    bool guardsStatements() const { return guarded_; }
+
 private:
     void rollback();
 
     Connection* connection_;
     bool open_ = false;
+    bool guarded_ = false;
     std::vector<std::function<void()>> undo_;
 };
 
