@@ -37,10 +37,13 @@ Tbag::Tbag(QObject* parent, const QString& dosya)
     : QObject(parent), baglanti_(std::make_unique<db::Connection>()), baglanti(baglanti_.get()) {
     // The connection file wins over a db.mdb beside it: a desk set up for the server
     // never falls back to an old file unnoticed.
-    if (const auto bilgi = baglantiBilgisi(dosya))
+    if (const auto bilgi = baglantiBilgisi(dosya)) {
         baglanti->OpenServer(*bilgi);
-    else
+        veritabani_ = QStringLiteral("PostgreSQL sunucusu, %1").arg(baglanti->path());
+    } else {
         baglanti->Open(dosya);
+        veritabani_ = QDir::toNativeSeparators(QFileInfo(dosya).absoluteFilePath());
+    }
     auto tablo = [this](const char* ad) {
         return new db::Table(baglanti, QString::fromLatin1(ad), this);
     };

@@ -18,8 +18,13 @@ public:
     explicit Tbag(QObject* parent = nullptr, const QString& dosya = QStringLiteral("db.mdb"));
     ~Tbag() override;
 
+    // The database in use, as the menus show it: the file with its folder, or the
+    // server's database (never with a password).
+    QString veritabani() const { return veritabani_; }
+
 private:
     std::unique_ptr<db::Connection> baglanti_;
+    QString veritabani_;
 
 public:
     db::Connection* const baglanti;

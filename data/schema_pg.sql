@@ -65,6 +65,33 @@ CREATE INDEX kitap_kategori ON kitap (kategori);
 -- Sign-in and the user-name check find staff by user name.
 CREATE INDEX personel_nick ON personel (nick);
 
+-- A number typed by hand (or copied in) moves the table's counter past it, so the
+-- next number the server gives is a new one, as the file engine's counter does. The
+-- counter never moves back: a number given to a transaction still open elsewhere is
+-- never given twice.
+CREATE FUNCTION numara_ilerlet() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    sayac regclass := pg_get_serial_sequence(quote_ident(TG_TABLE_NAME), 'no')::regclass;
+BEGIN
+    IF NEW.no > COALESCE(pg_sequence_last_value(sayac), 0) THEN
+        PERFORM setval(sayac, NEW.no);
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER kitap_numara AFTER INSERT OR UPDATE OF no ON kitap
+    FOR EACH ROW EXECUTE FUNCTION numara_ilerlet();
+
+CREATE TRIGGER uye_numara AFTER INSERT OR UPDATE OF no ON uye
+    FOR EACH ROW EXECUTE FUNCTION numara_ilerlet();
+
+CREATE TRIGGER personel_numara AFTER INSERT OR UPDATE OF no ON personel
+    FOR EACH ROW EXECUTE FUNCTION numara_ilerlet();
+
+CREATE TRIGGER islem_numara AFTER INSERT OR UPDATE OF no ON islem
+    FOR EACH ROW EXECUTE FUNCTION numara_ilerlet();
+
 -- Added later: every statement from here on also runs on databases made before it,
 -- when the program starts, so each one leaves an existing object as it is (a function
 -- or trigger is made again the same). A blank line ends each statement; none has a

@@ -89,7 +89,8 @@ void olustur(const QString& dosya) {
     gorevleriEkle(baglanti);
 }
 
-void sunucudaOlustur(db::Connection& baglanti, const std::function<void(db::Connection&)>& ekle) {
+void sunucudaOlustur(db::Connection& baglanti, const std::function<void(db::Connection&)>& ekle,
+                     bool gorevler) {
     QSqlDatabase vt = baglanti.database();
     if (!baglanti.Connected() || !sunucuda(vt))
         throw db::Error(QStringLiteral("Şema yalnızca açık bir sunucu veritabanında kurulur."));
@@ -103,7 +104,8 @@ void sunucudaOlustur(db::Connection& baglanti, const std::function<void(db::Conn
                 .arg(baglanti.path()));
     for (const QString& komut : komutlar(sunucuMetni()))
         nesneKomutu(vt, komut);
-    gorevleriEkle(baglanti);
+    if (gorevler)
+        gorevleriEkle(baglanti);
     if (ekle)
         ekle(baglanti);
     islem.Commit();

@@ -26,12 +26,13 @@ public:
 // that exists already.
 void olustur(const QString& dosya);
 
-// Makes the tables and the three roles in the empty server database `baglanti` is open
-// on, then runs `ekle` (the first administrator, sample data), all in one transaction:
-// any failure leaves the database as it was. A database holding any of our tables is
-// refused with VarOlanVeritabani, untouched.
+// Makes the tables and the three roles (without `gorevler`, none: a copied library brings
+// its own) in the empty server database `baglanti` is open on, then runs `ekle` (the first
+// administrator, sample data, a copy), all in one transaction: any failure leaves the
+// database as it was. A database holding any of our tables is refused with
+// VarOlanVeritabani, untouched.
 void sunucudaOlustur(db::Connection& baglanti,
-                     const std::function<void(db::Connection&)>& ekle = {});
+                     const std::function<void(db::Connection&)>& ekle = {}, bool gorevler = true);
 
 // Whether the database `baglanti` is open on holds any of the library's tables.
 bool tablolarVar(db::Connection& baglanti);

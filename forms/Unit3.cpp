@@ -43,6 +43,7 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
     Button7 = komut::dugme(GroupBox1, "Button7", 136, QStringLiteral("RAPOR AL"));
     Button6 = komut::dugme(GroupBox1, "Button6", 160, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button3, Button2, Button1, Button4, Button5, Button6, Button7});
+    LabelVeritabani = komut::veritabani(this, 464, bag ? bag->veritabani() : QString());
 
     const ui::Look zeytin{.background = ui::color::olive, .visible = false};
     Panel1 = ui::panel(this, QStringLiteral("Panel1"), {136, 8, 113, 129}, {}, zeytin);

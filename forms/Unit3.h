@@ -13,6 +13,7 @@ public:
     explicit TForm3(QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1;
+    ui::Label* LabelVeritabani;
     QPushButton* Button5;
     QPushButton* Button4;
     QPushButton* Button2;

@@ -1,4 +1,5 @@
 #include "forms/Unit4.h"
+#include "data/Unit2.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit6.h"
@@ -25,6 +26,7 @@ TForm4::TForm4(QWidget* parent) : ui::Form(parent) {
     Button2 = komut::dugme(GroupBox1, "Button2", 64, QStringLiteral("KİTAP"));
     Button6 = komut::dugme(GroupBox1, "Button6", 88, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button2, Button4, Button5, Button6});
+    LabelVeritabani = komut::veritabani(this, 137, bag ? bag->veritabani() : QString());
     ui::onClick(Button5, this, [this] { Button5Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
     ui::onClick(Button2, this, [this] { Button2Click(); });

@@ -12,6 +12,7 @@ public:
     explicit TForm4(QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1;
+    ui::Label* LabelVeritabani;
     QPushButton* Button5;
     QPushButton* Button4;
     QPushButton* Button2;

@@ -1,4 +1,5 @@
 #include "forms/Unit5.h"
+#include "data/Unit2.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit6.h"
@@ -24,6 +25,7 @@ TForm5::TForm5(QWidget* parent) : ui::Form(parent) {
     Button4 = komut::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
     Button6 = komut::dugme(GroupBox1, "Button6", 64, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button4, Button5, Button6});
+    LabelVeritabani = komut::veritabani(this, 113, bag ? bag->veritabani() : QString());
     ui::onClick(Button5, this, [this] { Button5Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
     ui::onClick(Button6, this, [this] { Button6Click(); });

@@ -20,4 +20,12 @@ inline QPushButton* dugme(QGroupBox* sutun, const char* name, int y, const QStri
                       {.font = {.bold = true}});
 }
 
+// Under the command column: which database this desk works on, so that a desk set up
+// for the server is never taken for one on a local file, or the other way round.
+inline ui::Label* veritabani(QWidget* menu, int y, const QString& ad) {
+    return ui::label(menu, QStringLiteral("LabelVeritabani"), {8, y, 600, 13},
+                     QStringLiteral("Veritabanı: ") + ad,
+                     {.font = {.color = ui::color::white}, .autoSize = true});
+}
+
 } // namespace komut

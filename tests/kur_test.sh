@@ -54,7 +54,13 @@ bad_lines=(
   "--postgresql"
   "--postgresql --kullanici a --parola-stdin"
   "--postgresql= --kullanici a --parola-stdin"
-  "--postgresql service=yok --yonetici-ekle --kullanici a --parola-stdin"
+  "--postgresql service=yok --yonetici-ekle --ornek --kullanici a --parola-stdin"
+  "--aktar"
+  "--aktar --kullanici a --parola-stdin"
+  "--postgresql service=yok --aktar --kullanici a"
+  "--postgresql service=yok --aktar --ornek"
+  "--postgresql service=yok --aktar --parola-stdin"
+  "--postgresql service=yok --aktar --yonetici-ekle"
 )
 for line in "${bad_lines[@]}"; do
   set +e
@@ -68,6 +74,15 @@ for line in "${bad_lines[@]}"; do
   grep -q '^Kullanım: kutuphane-kur' err.txt || fail "'$line': no usage on stderr"
   [[ $(head -1 err.txt) != Kullanım:* ]] || fail "'$line': no message before the usage"
 done
+# --aktar with nothing to copy: said before the server is even tried.
+set +e
+"$kur" --postgresql service=yok --aktar </dev/null >out.txt 2>err.txt
+rc=$?
+set -e
+[[ $rc == 1 ]] || fail "--aktar without db.mdb: exit status $rc, wanted 1"
+grep -q 'db.mdb yok' err.txt || fail "--aktar without db.mdb: not said ($(cat err.txt))"
+grep -q '^Kullanım:' err.txt && fail "--aktar without db.mdb: usage shown for a missing file"
+
 for line in --help -h --yardim; do
   "$kur" $line </dev/null >out.txt 2>err.txt || fail "$line: exit status $?"
   grep -q '^Kullanım: kutuphane-kur' out.txt || fail "$line: no usage on stdout"

@@ -83,7 +83,7 @@ QVariant runAlone(const PgSunucu& server, const QString& sql, const QVariantList
 
 } // namespace
 
-PgSunucu::PgSunucu(const QString& binDir) : bin_(binDir) {
+PgSunucu::PgSunucu(const QString& binDir, bool durable) : bin_(binDir) {
     for (const char* program : {"initdb", "pg_ctl", "postgres"}) {
         const QFileInfo file(QDir(bin_).filePath(QLatin1String(program)));
         if (!file.isExecutable()) {
@@ -126,22 +126,31 @@ PgSunucu::PgSunucu(const QString& binDir) : bin_(binDir) {
         asPostgres_ = true;
     }
     const QString data = dir_.filePath(QStringLiteral("data"));
-    // No sync to disk: the cluster is thrown away, and a stopped server loses nothing
-    // the kernel already has.
-    if (!run({QStringLiteral("initdb"), QStringLiteral("-D"), data, QStringLiteral("-U"),
-              userName(), QStringLiteral("-E"), QStringLiteral("UTF8"),
-              QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--auth-local=trust"),
-              QStringLiteral("--auth-host=reject"), QStringLiteral("--no-sync")},
-             120000))
+    // No sync to disk unless asked: the cluster is thrown away, and a stopped server
+    // loses nothing the kernel already has.
+    QStringList initdb = {QStringLiteral("initdb"),
+                          QStringLiteral("-D"),
+                          data,
+                          QStringLiteral("-U"),
+                          userName(),
+                          QStringLiteral("-E"),
+                          QStringLiteral("UTF8"),
+                          QStringLiteral("--locale=C.UTF-8"),
+                          QStringLiteral("--auth-local=trust"),
+                          QStringLiteral("--auth-host=reject")};
+    if (!durable)
+        initdb << QStringLiteral("--no-sync");
+    if (!run(initdb, 120000))
         return;
     startWatchdog();
     QFile config(QDir(data).filePath(QStringLiteral("postgresql.conf")));
     const QString settings = QStringLiteral("\nlisten_addresses = ''\n"
                                             "unix_socket_directories = %1\n"
                                             "port = %2\n"
-                                            "fsync = off\n")
+                                            "fsync = %3\n")
                                  .arg(quoted(dir_.path()))
-                                 .arg(port_);
+                                 .arg(port_)
+                                 .arg(durable ? QStringLiteral("on") : QStringLiteral("off"));
     if (!config.open(QIODevice::Append) || config.write(settings.toUtf8()) < 0) {
         error_ = QStringLiteral("cannot write %1").arg(config.fileName());
         return;

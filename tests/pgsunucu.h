@@ -14,8 +14,10 @@ public:
     // Makes the cluster, starts the server, waits until it takes connections and
     // creates the database. When it cannot (no server binaries, no Qt driver, a server
     // that does not start), isRunning() is false and error() tells why. `binDir` holds
-    // initdb, pg_ctl and postgres.
-    explicit PgSunucu(const QString& binDir = QStringLiteral("/usr/lib/postgresql/15/bin"));
+    // initdb, pg_ctl and postgres. A test's server skips syncing to disk; a `durable`
+    // one (for measurements) syncs every commit as a library's server would.
+    explicit PgSunucu(const QString& binDir = QStringLiteral("/usr/lib/postgresql/15/bin"),
+                      bool durable = false);
     ~PgSunucu();
     PgSunucu(const PgSunucu&) = delete;
     PgSunucu& operator=(const PgSunucu&) = delete;

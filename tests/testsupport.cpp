@@ -1,12 +1,18 @@
 #include "testsupport.h"
 #include "data/sema.h"
+#include "pgsunucu.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -21,22 +27,169 @@ TestDb::TestDb(bool chdir) {
     }
 }
 
+TestDb::TestDb(bool chdir, PgSunucu& server) : server_(&server) {
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder");
+    // An empty schema is much quicker than a new database, and leaves nothing of the
+    // case before (tables, triggers and functions a test added included).
+    server.exec(QStringLiteral("SET client_min_messages = warning; DROP SCHEMA public CASCADE; "
+                               "CREATE SCHEMA public"));
+    {
+        db::Connection c;
+        c.OpenServer(server.uri());
+        sema::sunucudaOlustur(c);
+    }
+    QFile file(dir_.filePath(QStringLiteral("db.baglanti")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(server.uri().toUtf8() + '\n') < 0)
+        throw std::runtime_error("cannot write db.baglanti");
+    file.close();
+    if (chdir) {
+        oldCwd_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+    }
+}
+
 TestDb::~TestDb() {
+    closeServerConnection();
     if (!oldCwd_.isEmpty())
         QDir::setCurrent(oldCwd_);
 }
 
+// One connection of the fixture's own for its statements on the server, opened again
+// when the server was stopped under it: a connection per statement would cost more
+// than the statement.
+void TestDb::onServer(const QString& sql, const QVariantList& values,
+                      const std::function<void(QSqlQuery&)>& read) const {
+    QString failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (connection_.isEmpty()) {
+            static int counter = 0;
+            connection_ = QStringLiteral("testdb-%1").arg(++counter);
+            server_->open(connection_);
+        }
+        QSqlDatabase database = QSqlDatabase::database(connection_, false);
+        QSqlQuery q(database);
+        // Statements without values run as they are: the driver's prepare takes no
+        // CREATE, SET or several statements at once.
+        bool ok;
+        if (values.isEmpty()) {
+            ok = q.exec(sql);
+        } else if ((ok = q.prepare(sql))) {
+            for (const QVariant& value : values)
+                q.addBindValue(value);
+            ok = q.exec();
+        }
+        if (ok) {
+            if (read)
+                read(q);
+            return;
+        }
+        failure = q.lastError().text();
+        // A lost connection (no state code from the server) is opened again once.
+        const bool lost = q.lastError().nativeErrorCode().isEmpty() ||
+                          q.lastError().nativeErrorCode().startsWith(QLatin1String("57P"));
+        q = QSqlQuery();
+        database = QSqlDatabase();
+        closeServerConnection();
+        if (!lost)
+            break;
+    }
+    throw std::runtime_error(QStringLiteral("%1: %2").arg(sql, failure).toStdString());
+}
+
+void TestDb::closeServerConnection() const {
+    if (connection_.isEmpty())
+        return;
+    QSqlDatabase::database(connection_, false).close();
+    QSqlDatabase::removeDatabase(connection_);
+    connection_.clear();
+}
+
 void TestDb::exec(const QString& sql, const QVariantList& values) const {
+    if (server_) {
+        onServer(sql, values, {});
+        return;
+    }
     db::Connection other;
     other.Open(path());
     db::runStatement(&other, sql, {}, values);
 }
 
 QVariant TestDb::scalar(const QString& sql, const QVariantList& values) const {
+    if (server_) {
+        QVariant result;
+        onServer(sql, values, [&](QSqlQuery& q) {
+            if (q.isSelect() && q.next())
+                result = q.value(0);
+        });
+        return result;
+    }
     db::Connection other;
     other.Open(path());
     QSqlQuery q = db::runStatement(&other, sql, {}, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+namespace {
+QString rowsOf(QSqlQuery& q, const QString& rowSeparator) {
+    QStringList out;
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << (q.value(c).isNull() ? QStringLiteral("-") : q.value(c).toString());
+        out << row.join(QLatin1Char('/'));
+    }
+    return out.join(rowSeparator);
+}
+} // namespace
+
+QString TestDb::rows(const QString& sql, const QVariantList& values,
+                     const QString& rowSeparator) const {
+    if (!server_) {
+        db::Connection other;
+        other.Open(path());
+        QSqlQuery q = db::runStatement(&other, sql, {}, values);
+        return rowsOf(q, rowSeparator);
+    }
+    QString out;
+    onServer(sql, values, [&](QSqlQuery& q) { out = rowsOf(q, rowSeparator); });
+    return out;
+}
+
+namespace {
+std::unique_ptr<PgSunucu>& sharedServer() {
+    static std::unique_ptr<PgSunucu> server;
+    return server;
+}
+} // namespace
+
+void addEngineRows() {
+    QTest::addColumn<QString>("motor");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    // Stopped while the application object still exists; the server's own watchdog
+    // covers a test that dies.
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        qAddPostRoutine([] { sharedServer().reset(); });
+    }
+}
+
+std::unique_ptr<TestDb> engineDb(bool chdir, QString* skip) {
+    QFETCH_GLOBAL(QString, motor);
+    if (motor != QLatin1String("postgresql"))
+        return std::make_unique<TestDb>(chdir);
+    auto& server = sharedServer();
+    if (!server)
+        server = std::make_unique<PgSunucu>();
+    if (!server->isInstalled()) {
+        *skip = server->error();
+        return nullptr;
+    }
+    if (!server->isRunning() && !server->start())
+        throw std::runtime_error(server->error().toStdString());
+    return std::make_unique<TestDb>(chdir, *server);
 }
 
 int TestDb::count(const QString& table) const {
@@ -87,23 +240,75 @@ sqlite3* nativeHandle(const db::Connection& connection) {
 }
 } // namespace
 
+namespace {
+const QStringList kWrittenTables = {"kategori", "kitap", "uye", "personel", "gorev", "islem"};
+}
+
 RefusedCommits::RefusedCommits(const db::Connection& connection) : raw_(nativeHandle(connection)) {
     sqlite3_commit_hook(
         static_cast<sqlite3*>(raw_), [](void*) { return 1; }, nullptr);
 }
 
+RefusedCommits::RefusedCommits(const TestDb& tdb, const db::Connection& connection) {
+    if (!tdb.server()) {
+        raw_ = nativeHandle(connection);
+        sqlite3_commit_hook(
+            static_cast<sqlite3*>(raw_), [](void*) { return 1; }, nullptr);
+        return;
+    }
+    server_ = &tdb;
+    QString sql = QStringLiteral("CREATE FUNCTION kayit_reddi() RETURNS trigger LANGUAGE plpgsql "
+                                 "AS $$ BEGIN RAISE EXCEPTION 'kayit reddedildi'; END; $$;");
+    for (const QString& table : kWrittenTables)
+        sql += QStringLiteral(" CREATE CONSTRAINT TRIGGER kayit_reddi AFTER INSERT OR UPDATE OR "
+                              "DELETE ON %1 DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE "
+                              "FUNCTION kayit_reddi();")
+                   .arg(table);
+    tdb.exec(sql);
+}
+
 RefusedCommits::~RefusedCommits() {
-    sqlite3_commit_hook(static_cast<sqlite3*>(raw_), nullptr, nullptr);
+    if (raw_) {
+        sqlite3_commit_hook(static_cast<sqlite3*>(raw_), nullptr, nullptr);
+        return;
+    }
+    QString sql;
+    for (const QString& table : kWrittenTables)
+        sql += QStringLiteral("DROP TRIGGER kayit_reddi ON %1; ").arg(table);
+    server_->exec(sql + QStringLiteral("DROP FUNCTION kayit_reddi()"));
 }
 
 LockHeldElsewhere::LockHeldElsewhere(const QString& path, const db::Connection& waiting)
-    : other_(path) {
+    : other_(std::make_unique<OtherProcess>(path)) {
     sqlite3_busy_timeout(nativeHandle(waiting), 200);
-    other_.run(QStringLiteral("BEGIN IMMEDIATE;"));
+    other_->run(QStringLiteral("BEGIN IMMEDIATE;"));
+}
+
+LockHeldElsewhere::LockHeldElsewhere(const TestDb& tdb, const db::Connection& waiting) {
+    if (!tdb.server()) {
+        other_ = std::make_unique<OtherProcess>(tdb.path());
+        sqlite3_busy_timeout(nativeHandle(waiting), 200);
+        other_->run(QStringLiteral("BEGIN IMMEDIATE;"));
+        return;
+    }
+    QSqlQuery wait(waiting.database());
+    if (!wait.exec(QStringLiteral("SET lock_timeout = 200")))
+        throw std::runtime_error(wait.lastError().text().toStdString());
+    desk_ = std::make_unique<db::Connection>();
+    desk_->OpenServer(tdb.server()->uri());
+    transaction_ = std::make_unique<db::WriteTransaction>(desk_.get());
+    // As the file's write lock: every write waits, reads go on.
+    QSqlQuery hold(desk_->database());
+    if (!hold.exec(QStringLiteral("LOCK TABLE kategori, kitap, uye, personel, gorev, islem, "
+                                  "kitap_gunluk IN EXCLUSIVE MODE")))
+        throw std::runtime_error(hold.lastError().text().toStdString());
 }
 
 LockHeldElsewhere::~LockHeldElsewhere() {
-    other_.run(QStringLiteral("COMMIT;"));
+    if (other_)
+        other_->run(QStringLiteral("COMMIT;"));
+    transaction_.reset(); // rolled back: it wrote nothing
+    desk_.reset();
 }
 
 QList<PdfPage> readPdf(const QString& path) {

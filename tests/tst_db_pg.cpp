@@ -283,6 +283,58 @@ private slots:
         QCOMPARE(q.FieldByName(QStringLiteral("no")).AsInteger(), 7);
     }
 
+    // A large result whose rows a table's key tells apart is read a block at a time, so
+    // a row read later shows what the statement gives for it then; any other result is
+    // read whole at the opening.
+    void largeResultReadByKeyWhenItHasOne_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("nameColumn");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("the key") << "SELECT no, ad FROM kitap ORDER BY no"
+                                 << "ad" << kBooks << true;
+        QTest::newRow("the key renamed") << "SELECT ad AS baslik, no AS numara FROM kitap "
+                                            "WHERE kategori >= 0 ORDER BY numara"
+                                         << "baslik" << kBooks << true;
+        QTest::newRow("through a subquery")
+            << "SELECT * FROM (SELECT no, ad FROM kitap) AS k ORDER BY no"
+            << "ad" << kBooks << true;
+        QTest::newRow("a join repeating the key")
+            << "SELECT k.no, k.ad, g FROM kitap k CROSS JOIN generate_series(1, 2) g "
+               "ORDER BY k.no, g"
+            << "ad" << kBooks * 2 << false;
+        QTest::newRow("no key") << "SELECT ad, kategori FROM kitap ORDER BY ad"
+                                << "ad" << kBooks << false;
+        QTest::newRow("a key of no table") << "SELECT no + 0 AS no, ad FROM kitap ORDER BY 1"
+                                           << "ad" << kBooks << false;
+        QTest::newRow("the key twice") << "SELECT no, ad, no FROM kitap ORDER BY 1"
+                                       << "ad" << kBooks << false;
+    }
+    void largeResultReadByKeyWhenItHasOne() {
+        QFETCH(QString, sql);
+        QFETCH(QString, nameColumn);
+        QFETCH(int, rows);
+        QFETCH(bool, byKey);
+        db::Query q(conn.get());
+        q.SetCommandText(sql);
+        q.Open();
+        QCOMPARE(q.RecordCount(), rows);
+        // The last book's row is past the first block in every order used here.
+        server->exec(QStringLiteral("UPDATE kitap SET ad = 'Sonradan' WHERE no = ?"), {kBooks});
+        QString seen;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString name = q.FieldByName(nameColumn).AsString();
+            if (name == QStringLiteral("Sonradan") ||
+                name == QStringLiteral("Kitap %1").arg(kBooks))
+                seen = name;
+        }
+        QCOMPARE(seen, byKey ? QStringLiteral("Sonradan") : QStringLiteral("Kitap %1").arg(kBooks));
+        // The connection is free for the next statement.
+        QCOMPARE(
+            db::runStatement(conn.get(), QStringLiteral("SELECT count(*) FROM kitap")).isActive(),
+            true);
+    }
+
     // Committed, all of it reaches the server; not committed, none of it does and the
     // table shows the row in entry again, with what was typed.
     void transactionCommitsOrPutsBack_data() {

@@ -38,8 +38,13 @@ private:
     }
 
 private slots:
+    // Every case runs on a file and on a server database.
+    void initTestCase_data() { addEngineRows(); }
     void init() {
-        tdb = std::make_unique<TestDb>(true);
+        QString skip;
+        tdb = engineDb(true, &skip);
+        if (!tdb)
+            QSKIP(qPrintable(skip));
         boxes = std::make_unique<uitest::Boxes>();
         tdb->exec(
             QStringLiteral("INSERT INTO kitap (ad, yazar) VALUES (?, 'A'), (?, 'B'), (?, 'C'), "
@@ -58,6 +63,8 @@ private slots:
     }
 
     void layout() {
+        if (tdb->server())
+            QSKIP("widgets only: the same on either engine");
         QVERIFY(Form11->windowState() & Qt::WindowMaximized);
         QVERIFY(Form11->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(Form11->windowTitle(), QStringLiteral("Form11"));
@@ -202,6 +209,10 @@ private slots:
     }
     void changesFoundAtNextKeystroke() {
         QFETCH(Yazan, yazan);
+        // The other program is the file engine's shell; on the server "another
+        // connection" is the other program.
+        if (yazan == Yazan::Sqlite3 && tdb->server())
+            QSKIP("sqlite3 writes only a file");
         std::unique_ptr<OtherProcess> kabuk;
         if (yazan == Yazan::Sqlite3)
             kabuk = std::make_unique<OtherProcess>(tdb->path());
@@ -272,6 +283,8 @@ private slots:
     // The file the program wrote stays whole and fully usable by the engine's own program:
     // its triggers call nothing of ours, and what it writes is found.
     void fileStaysUsableBySqlite3() {
+        if (tdb->server())
+            QSKIP("a file's check: the server has no file of ours");
         uitest::type(Form11->Edit1, QStringLiteral("a"));
         bag->kitaptb->Insert();
         bag->kitaptb->FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni Kitap"));
@@ -385,7 +398,7 @@ private slots:
         {
             std::unique_ptr<LockHeldElsewhere> lock;
             if (locked)
-                lock = std::make_unique<LockHeldElsewhere>(tdb->path(), *bag->baglanti);
+                lock = std::make_unique<LockHeldElsewhere>(*tdb, *bag->baglanti);
             Form11->dizin.unut();
             uitest::type(Form11->Edit1, QStringLiteral("madonna"));
             QCOMPARE(titles(), QStringList{QStringLiteral("Kürk Mantolu Madonna")});

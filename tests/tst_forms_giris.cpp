@@ -12,7 +12,9 @@
 #include "testsupport.h"
 #include "uitest.h"
 
+#include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -191,6 +193,26 @@ private slots:
             QVERIFY(oturum_personel_no > 0);
             if (menu == QLatin1String("Form4"))
                 QCOMPARE(oturum_personel_no, yetkili);
+        }
+    }
+
+    // Every menu says which database the desk works on, below its command column and
+    // clear of the home screen's panel.
+    void menusNameTheDatabase() {
+        start();
+        const QString expected =
+            QStringLiteral("Veritabanı: ") +
+            QDir::toNativeSeparators(QDir::current().absoluteFilePath(QStringLiteral("db.mdb")));
+        for (ui::Form* menu : {static_cast<ui::Form*>(Form3), static_cast<ui::Form*>(Form4),
+                               static_cast<ui::Form*>(Form5)}) {
+            auto* label = menu->findChild<QLabel*>(QStringLiteral("LabelVeritabani"));
+            QVERIFY2(label, qPrintable(menu->objectName()));
+            QCOMPARE(label->text(), expected);
+            const QRect column =
+                menu->findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->geometry();
+            QVERIFY(label->geometry().top() > column.bottom());
+            QVERIFY(!label->geometry().intersects(Form3->Panel3->geometry()) || menu != Form3);
+            QVERIFY(label->geometry().bottom() < menu->height());
         }
     }
 

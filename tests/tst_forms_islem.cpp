@@ -6,6 +6,7 @@
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
+#include "pgsunucu.h"
 #include "testsupport.h"
 #include "uitest.h"
 
@@ -13,11 +14,17 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
+#include <thread>
 
 namespace {
 
 enum class Failure { Locked, CommitRefused, StatusRefused };
+// Where the server goes away: before the button is pressed, or while the operation
+// waits for another desk between its first write and its commit.
+enum class Stop { BeforeClick, BetweenWrites };
 
 const QString kDikkat = QStringLiteral("DİKKAT");
 const QString kLent = QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!");
@@ -32,6 +39,7 @@ const QString kBadMember =
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(Stop)
 
 class IslemTest : public QObject {
     Q_OBJECT
@@ -62,14 +70,10 @@ class IslemTest : public QObject {
     }
     // Every loan row and every lend status, as text: to show that nothing changed.
     QString fileState() const {
-        return tdb
-            ->scalar(QStringLiteral(
-                "SELECT (SELECT group_concat(no || '/' || ifnull(islem_tarih, '-') || '/' "
-                "|| ifnull(iade_tarih, '-') || '/' || ifnull(uye_no, '-') || '/' || "
-                "ifnull(kitap_no, '-') || '/' || ifnull(personel_no, '-') || '/' || "
-                "ifnull(gunu_dolan, '-'), ';') FROM islem) || ' | ' || (SELECT "
-                "group_concat(no || '=' || ifnull(durum, '-'), ';') FROM kitap)"))
-            .toString();
+        return tdb->rows(QStringLiteral("SELECT no, islem_tarih, iade_tarih, uye_no, kitap_no, "
+                                        "personel_no, gunu_dolan FROM islem ORDER BY no")) +
+               QStringLiteral(" | ") +
+               tdb->rows(QStringLiteral("SELECT no, durum FROM kitap ORDER BY no"));
     }
     // "KİTAP ÇIKIŞI" and the two numbers typed; not given yet.
     bool beginLoan(const QString& book, const QString& member) {
@@ -102,8 +106,13 @@ class IslemTest : public QObject {
     }
 
 private slots:
+    // Every case runs on a file and on a server database.
+    void initTestCase_data() { addEngineRows(); }
     void init() {
-        tdb = std::make_unique<TestDb>(true);
+        QString skip;
+        tdb = engineDb(true, &skip);
+        if (!tdb)
+            QSKIP(qPrintable(skip));
         boxes = std::make_unique<uitest::Boxes>();
         tarih::saatiAyarla([] { return QDateTime(QDate(2026, 3, 5), QTime(10, 0)); });
         uygulama::olustur();
@@ -154,6 +163,8 @@ private slots:
         row("Button5", "Form10", {416, 0, 91, 25}, "FORMU KAPAT");
     }
     void layout() {
+        if (tdb->server())
+            QSKIP("widgets only: the same on either engine");
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QRect, rect);
@@ -241,6 +252,8 @@ private slots:
             << "Button4" << QStringList{"Edit2", "Button3", "Button4", "Button5"};
     }
     void tabOrder() {
+        if (tdb->server())
+            QSKIP("widgets only: the same on either engine");
         QFETCH(QString, open);
         QFETCH(QStringList, order);
         fill();
@@ -303,7 +316,7 @@ private slots:
         const int no = tdb->scalar(QStringLiteral("SELECT max(no) FROM islem")).toInt();
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT islem_tarih || '/' || iade_tarih || '/' || "
                                             "uye_no || '/' || kitap_no || '/' || personel_no || "
-                                            "'/' || ifnull(gunu_dolan, 'unset') FROM islem "
+                                            "'/' || coalesce(gunu_dolan, 'unset') FROM islem "
                                             "WHERE no = ?"),
                              {no})
                      .toString(),
@@ -563,10 +576,15 @@ private slots:
             std::unique_ptr<LockHeldElsewhere> lock;
             std::unique_ptr<RefusedCommits> refused;
             if (failure == Failure::Locked)
-                lock = std::make_unique<LockHeldElsewhere>(tdb->path(), *bag->baglanti);
+                lock = std::make_unique<LockHeldElsewhere>(*tdb, *bag->baglanti);
             else if (failure == Failure::CommitRefused)
-                refused = std::make_unique<RefusedCommits>(*bag->baglanti);
-            else // the second write of the operation fails, after the first went through
+                refused = std::make_unique<RefusedCommits>(*tdb, *bag->baglanti);
+            else if (tdb->server()) // the second write fails, after the first went through
+                tdb->exec(QStringLiteral(
+                    "CREATE FUNCTION durum_red() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                    "RAISE EXCEPTION 'durum reddedildi'; END; $$; CREATE TRIGGER durum_red "
+                    "BEFORE UPDATE ON kitap FOR EACH ROW EXECUTE FUNCTION durum_red()"));
+            else
                 tdb->exec(QStringLiteral("CREATE TRIGGER durum_red BEFORE UPDATE ON kitap BEGIN "
                                          "SELECT RAISE(ABORT, 'durum reddedildi'); END"));
             QVERIFY(uitest::click(Form10, button));
@@ -579,7 +597,8 @@ private slots:
             if (failure == Failure::StatusRefused) {
                 QVERIFY2(boxes->last().text.contains(QStringLiteral("durum reddedildi")),
                          qPrintable(boxes->last().text));
-                tdb->exec(QStringLiteral("DROP TRIGGER durum_red"));
+                tdb->exec(tdb->server() ? QStringLiteral("DROP TRIGGER durum_red ON kitap")
+                                        : QStringLiteral("DROP TRIGGER durum_red"));
             }
         }
         QCOMPARE(fileState(), unchanged);
@@ -600,12 +619,117 @@ private slots:
             QCOMPARE(durum(4), QVariant(1));
         } else {
             QVERIFY(!Form10->Panel2->isVisible());
-            QCOMPARE(tdb->scalar(QStringLiteral("SELECT group_concat(iade_tarih, ' ') FROM (SELECT "
-                                                "iade_tarih FROM islem ORDER BY no)")),
-                     QVariant(QStringLiteral("01.03.2026 05.03.2026")));
+            QCOMPARE(tdb->rows(QStringLiteral("SELECT iade_tarih FROM islem ORDER BY no"), {},
+                               QStringLiteral(" ")),
+                     QStringLiteral("01.03.2026 05.03.2026"));
             QCOMPARE(durum(5), QVariant(0));
         }
         QCOMPARE(tdb->count(QStringLiteral("islem")), lending ? 3 : 2);
+    }
+
+    // The server lost in the middle of a lending or a return: the box says the server
+    // cannot be reached, nothing of the operation is kept, the console stays as it was,
+    // and once the server is back the same button does it.
+    void serverStopped_data() {
+        QTest::addColumn<bool>("lending");
+        QTest::addColumn<Stop>("stop");
+        QTest::newRow("lend, stopped before the click") << true << Stop::BeforeClick;
+        QTest::newRow("lend, stopped after the loan, before its status")
+            << true << Stop::BetweenWrites;
+        QTest::newRow("return, stopped before the click") << false << Stop::BeforeClick;
+        QTest::newRow("return, stopped after the loan's close, before the status")
+            << false << Stop::BetweenWrites;
+    }
+    void serverStopped() {
+        QFETCH(bool, lending);
+        QFETCH(Stop, stop);
+        PgSunucu* server = tdb->server();
+        if (!server)
+            QSKIP("a file has no server to lose");
+        fill();
+        tdb->exec(QStringLiteral("UPDATE kitap SET durum = 1 WHERE no = 5"));
+        storeLoan(5);
+        const QString unchanged = fileState();
+        Form10->Show();
+        if (lending)
+            QVERIFY(beginLoan(QStringLiteral("4"), QStringLiteral("2")));
+        else
+            QVERIFY(beginReturn(QStringLiteral("5")));
+        const QString button = lending ? QStringLiteral("Button2") : QStringLiteral("Button3");
+        const int book = lending ? 4 : 5;
+        const QString holder = QStringLiteral("islem-tutan");
+        std::thread stopper;
+        bool stopped = false;
+        bool waiting = false;
+        if (stop == Stop::BeforeClick) {
+            QVERIFY2(server->stop(), qPrintable(server->error()));
+        } else {
+            // Another desk holds the book's row: the operation's last write waits for it,
+            // and the server is stopped while it waits.
+            QSqlDatabase other = server->open(holder);
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN")));
+            QVERIFY(hold.exec(
+                QStringLiteral("SELECT no FROM kitap WHERE no = %1 FOR UPDATE").arg(book)));
+            stopper = std::thread([server, &stopped, &waiting] {
+                QElapsedTimer waited;
+                waited.start();
+                while (!waiting && waited.elapsed() < 4000) {
+                    waiting = server
+                                  ->scalar(QStringLiteral(
+                                      "SELECT count(*) FROM pg_stat_activity WHERE "
+                                      "application_name = 'kutuphane' AND wait_event_type = "
+                                      "'Lock'"))
+                                  .toInt() > 0;
+                    if (!waiting)
+                        QThread::msleep(20);
+                }
+                stopped = server->stop();
+            });
+        }
+        QVERIFY(uitest::click(Form10, button));
+        if (stopper.joinable()) {
+            stopper.join();
+            QVERIFY2(stopped, qPrintable(server->error()));
+            QVERIFY2(waiting, "the operation never waited for the other desk");
+            QSqlDatabase::database(holder, false).close();
+            QSqlDatabase::removeDatabase(holder);
+        }
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->errors(), 1);
+        QVERIFY2(
+            boxes->last().text.startsWith(QStringLiteral("Veritabanı sunucusuna ulaşılamıyor")),
+            qPrintable(boxes->last().text));
+        QVERIFY(Form10->isVisible());
+        // Pressed again while the server is still down: the same words, nothing else.
+        QVERIFY(uitest::click(Form10, button));
+        QCOMPARE(boxes->count(), 2);
+        QVERIFY2(
+            boxes->last().text.startsWith(QStringLiteral("Veritabanı sunucusuna ulaşılamıyor")),
+            qPrintable(boxes->last().text));
+
+        QVERIFY2(server->start(), qPrintable(server->error()));
+        QCOMPARE(fileState(), unchanged);
+        if (lending) {
+            checkPending(QStringLiteral("4"), QStringLiteral("2"));
+        } else {
+            QVERIFY(Form10->Panel2->isVisible());
+            QCOMPARE(Form10->Edit2->text(), QStringLiteral("5"));
+        }
+        QVERIFY(uitest::click(Form10, button));
+        QCOMPARE(boxes->count(), 2);
+        if (lending) {
+            QVERIFY(!Form10->Panel1->isVisible());
+            QCOMPARE(tdb->rows(QStringLiteral("SELECT kitap_no, uye_no, personel_no, islem_tarih, "
+                                              "iade_tarih FROM islem ORDER BY no")),
+                     QStringLiteral("5/2/4/01.02.2026/0;4/2/7/05.03.2026/0"));
+            QCOMPARE(durum(4), QVariant(1));
+        } else {
+            QVERIFY(!Form10->Panel2->isVisible());
+            QCOMPARE(tdb->rows(QStringLiteral("SELECT iade_tarih, gunu_dolan FROM islem")),
+                     QStringLiteral("05.03.2026/0"));
+            QCOMPARE(durum(5), QVariant(0));
+        }
     }
 
     // Only "KİTABI VER" stores the console's loan. Moving in the grid or with the

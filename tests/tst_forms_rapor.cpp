@@ -71,10 +71,8 @@ class RaporTest : public QObject {
                   {no, title});
     }
     QString flags() const {
-        return tdb
-            ->scalar(QStringLiteral("SELECT group_concat(ifnull(gunu_dolan, '-'), ' ') FROM "
-                                    "(SELECT gunu_dolan FROM islem ORDER BY no)"))
-            .toString();
+        return tdb->rows(QStringLiteral("SELECT gunu_dolan FROM islem ORDER BY no"), {},
+                         QStringLiteral(" "));
     }
     const report::PreviewRecord& preview() const {
         const report::PreviewRecord* r = report::Report::lastPreview();
@@ -89,8 +87,13 @@ class RaporTest : public QObject {
     }
 
 private slots:
+    // Every case runs on a file and on a server database.
+    void initTestCase_data() { addEngineRows(); }
     void init() {
-        tdb = std::make_unique<TestDb>(true);
+        QString skip;
+        tdb = engineDb(true, &skip);
+        if (!tdb)
+            QSKIP(qPrintable(skip));
         boxes = std::make_unique<uitest::Boxes>();
         setClock(QDateTime(QDate(2010, 3, 20), QTime(10, 0)));
         report::Report::resetPreviews();
@@ -149,6 +152,8 @@ private slots:
                                 << QString::fromUtf8(caption);
     }
     void panels() {
+        if (tdb->server())
+            QSKIP("widgets only: the same on either engine");
         QFETCH(QString, name);
         QFETCH(QString, panel);
         QFETCH(QRect, rect);
@@ -192,6 +197,8 @@ private slots:
         QTest::newRow("top readers panel") << QStringList{"Button12", "Button13", "Edit1", "Edit2"};
     }
     void tabOrders() {
+        if (tdb->server())
+            QSKIP("widgets only: the same on either engine");
         QFETCH(QStringList, order);
         QVERIFY(uitest::showActive(Form3));
         QWidget* w = uitest::find(Form3, order.first());
@@ -321,9 +328,9 @@ private slots:
             std::unique_ptr<LockHeldElsewhere> lock;
             std::unique_ptr<RefusedCommits> refused;
             if (locked)
-                lock = std::make_unique<LockHeldElsewhere>(tdb->path(), *bag->baglanti);
+                lock = std::make_unique<LockHeldElsewhere>(*tdb, *bag->baglanti);
             else
-                refused = std::make_unique<RefusedCommits>(*bag->baglanti);
+                refused = std::make_unique<RefusedCommits>(*tdb, *bag->baglanti);
             QVERIFY(uitest::click(Form3, QStringLiteral("Button9")));
             QCOMPARE(boxes->errors(), 1);
             if (locked)

@@ -2,6 +2,9 @@
 // there), the set-up tool run against it, the change log's triggers, the data module
 // opened through a db.baglanti file, and that file's mistakes.
 #include "data/Unit2.h"
+#include "data/kurulum.h"
+#include "data/ornek.h"
+#include "data/parola.h"
 #include "data/sema.h"
 #include "pgsunucu.h"
 #include "platform/db/connection.h"
@@ -9,7 +12,9 @@
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 
+#include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -63,8 +68,11 @@ class PgKurulumTest : public QObject {
     }
     static QString kurPath() { return QStringLiteral(KUTUPHANE_KUR); }
     // Runs the set-up tool as a user would, the password on standard input.
-    int kur(const QStringList& arguments, const QByteArray& input, QString* errors = nullptr) {
+    int kur(const QStringList& arguments, const QByteArray& input, QString* errors = nullptr,
+            const QString& folder = QString()) {
         QProcess p;
+        if (!folder.isEmpty())
+            p.setWorkingDirectory(folder);
         p.start(kurPath(), arguments);
         if (!p.waitForStarted())
             return -1;
@@ -76,6 +84,41 @@ class PgKurulumTest : public QObject {
         if (errors)
             *errors = err;
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
+    }
+
+    // The public schema's tables, none when nothing was left behind.
+    int tableCount() const {
+        return count(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON "
+                                    "n.oid = c.relnamespace WHERE n.nspname = 'public' AND "
+                                    "c.relkind = 'r'"));
+    }
+    // Every row of a table as text, by number: values joined by '/', no value as '-'.
+    static QString dump(db::Connection& c, const QString& table) {
+        QSqlQuery q =
+            db::runStatement(&c, QStringLiteral("SELECT * FROM %1 ORDER BY no").arg(table));
+        QStringList lines;
+        while (db::nextRow(q)) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+            lines << values.join(QLatin1Char('/'));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    // A db.mdb in `dir`: the administrator "yönetici" (password "çok gizli") and a sample
+    // library of the given size.
+    static void makeFile(const QTemporaryDir& dir, const ornek::Boyut& size) {
+        const QString file = dir.filePath(QStringLiteral("db.mdb"));
+        kurulum::yeniDosya(file, QStringLiteral("yönetici"), QStringLiteral("çok gizli"), false);
+        db::Connection c;
+        c.Open(file);
+        ornek::ekle(c, size, QStringLiteral("çok gizli"), QDate(2026, 3, 1));
+    }
+    static void execFile(const QTemporaryDir& dir, const QString& sql,
+                         const QVariantList& values = {}) {
+        db::Connection c;
+        c.Open(dir.filePath(QStringLiteral("db.mdb")));
+        db::runWrite(&c, sql, {}, values);
     }
 
 private slots:
@@ -262,7 +305,9 @@ private slots:
         // Again, now complete: nothing is made twice, nothing is noted.
         sema::yukselt(*c);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kitap_gunluk")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal")),
+        // The log's three triggers once each (the tables have other triggers of their own).
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal "
+                                      "AND tgname LIKE 'kitap_gunluk%'")),
                  3);
     }
 
@@ -346,6 +391,228 @@ private slots:
                  madeBefore ? 1 : 0);
         if (madeBefore)
             QCOMPARE(count(QStringLiteral("SELECT count(*) FROM personel")), 0);
+    }
+
+    // --aktar: every row of the six tables arrives with its number and values, the roles
+    // are the file's own, the numbering goes on past the largest number the file gave
+    // (deleted ones too), the change log stays empty while its triggers work again, and
+    // the administrator signs in with the copied hash.
+    void copyFromFile() {
+        QTemporaryDir dir;
+        makeFile(dir, ornek::Boyut{5, 40, 30, 200});
+        execFile(dir, QStringLiteral("UPDATE gorev SET ad = ? WHERE no = 3"),
+                 {QStringLiteral("Gönüllü")});
+        execFile(dir, QStringLiteral("INSERT INTO gorev (no, ad) VALUES (7, 'Stajyer')"));
+        // Values that a copy by text could spoil: quotes, a backslash, braces, no value.
+        execFile(dir,
+                 QStringLiteral("INSERT INTO kitap (ad, kategori, yazar, raf, durum) VALUES "
+                                "(?, NULL, ?, '', -5)"),
+                 {QStringLiteral("O'nun \"kitabı\" \\ {1,2}"), QStringLiteral("Çağ, Ö.")});
+        // Numbers the file gave and then lost: the server must not give them again.
+        for (const QString& table :
+             {QStringLiteral("kitap"), QStringLiteral("uye"), QStringLiteral("islem")})
+            execFile(
+                dir,
+                QStringLiteral("DELETE FROM %1 WHERE no = (SELECT max(no) FROM %1)").arg(table));
+        const QStringList tables = {"gorev", "kategori", "kitap", "uye", "personel", "islem"};
+        QMap<QString, QString> before;
+        QMap<QString, qint64> given;
+        {
+            db::Connection c;
+            c.Open(dir.filePath(QStringLiteral("db.mdb")));
+            for (const QString& t : tables)
+                before[t] = dump(c, t);
+            QSqlQuery q =
+                db::runStatement(&c, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+            while (db::nextRow(q))
+                given[q.value(0).toString()] = q.value(1).toLongLong();
+        }
+
+        QString errors;
+        QCOMPARE(kur({"--postgresql", server->uri(), "--aktar"}, QByteArray(), &errors, dir.path()),
+                 0);
+        QVERIFY2(errors.contains(QStringLiteral("aktarıldı")), qPrintable(errors));
+        auto c = connect();
+        for (const QString& t : tables)
+            QCOMPARE(dump(*c, t), before[t]);
+        QVERIFY(before[QStringLiteral("gorev")].contains(QStringLiteral("7/Stajyer")));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kitap_gunluk")), 0);
+
+        const QString hash = server
+                                 ->scalar(QStringLiteral("SELECT sifre FROM personel WHERE "
+                                                         "nick = ? AND gorev = 1"),
+                                          {QStringLiteral("yönetici")})
+                                 .toString();
+        QVERIFY(parola::dogrula(hash, QStringLiteral("çok gizli")));
+
+        // A new row of each numbered table gets a number never given before, and a new
+        // book is noted in the change log again.
+        for (const QString& t : {QStringLiteral("kitap"), QStringLiteral("uye"),
+                                 QStringLiteral("personel"), QStringLiteral("islem")}) {
+            const qint64 largest =
+                server->scalar(QStringLiteral("SELECT max(no) FROM %1").arg(t)).toLongLong();
+            const QList<QVariantList> added = db::runWrite(
+                c.get(), QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING no").arg(t));
+            QCOMPARE(added.size(), 1);
+            const qint64 fresh = added.first().first().toLongLong();
+            QVERIFY2(fresh > largest && fresh > given.value(t),
+                     qPrintable(QStringLiteral("%1: %2").arg(t).arg(fresh)));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kitap_gunluk")), 1);
+    }
+
+    // Refusals and failures of --aktar: the server database is left as it was (empty, or
+    // with its own tables untouched) and the file is not changed.
+    void copyRefused_data() {
+        QTest::addColumn<QString>("file");   // "sample", "none", "garbage", "no tables"
+        QTest::addColumn<QString>("change"); // run on the sample file before the copy
+        QTest::addColumn<bool>("tablesThere");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tables there") << "sample" << QString() << true << 2 << "zaten var";
+        QTest::newRow("no db.mdb") << "none" << QString() << false << 1 << "db.mdb yok";
+        QTest::newRow("not a database") << "garbage" << QString() << false << 1 << "okunamadı";
+        QTest::newRow("no tables in the file")
+            << "no tables" << QString() << false << 1 << "okunamadı";
+        // The server's numbers are 32-bit; the file's are not. The last table copied, so
+        // everything before it was written and has to go.
+        QTest::newRow("number too large")
+            << "sample"
+            << "UPDATE islem SET personel_no = 3000000000 WHERE no = (SELECT max(no) FROM islem)"
+            << false << 1 << "Aktarılamadı";
+        QTest::newRow("key the server refuses")
+            << "sample"
+            << "UPDATE kategori SET no = 2147483648 WHERE no = 1" << false << 1 << "Aktarılamadı";
+    }
+    void copyRefused() {
+        QFETCH(QString, file);
+        QFETCH(QString, change);
+        QFETCH(bool, tablesThere);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        if (file == QLatin1String("sample")) {
+            makeFile(dir, ornek::Boyut{3, 20, 10, 50});
+        } else if (file == QLatin1String("garbage")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        } else if (file == QLatin1String("no tables")) {
+            db::engine::createDatabase(path, QStringLiteral("CREATE TABLE baska (a INTEGER);"));
+        }
+        if (!change.isEmpty())
+            execFile(dir, change);
+        QByteArray fileBefore;
+        if (QFile f(path); f.open(QIODevice::ReadOnly))
+            fileBefore = f.readAll();
+        if (tablesThere) {
+            auto c = connect();
+            sema::sunucudaOlustur(*c);
+        }
+
+        QString errors;
+        QCOMPARE(kur({"--postgresql", server->uri(), "--aktar"}, QByteArray(), &errors, dir.path()),
+                 status);
+        QVERIFY2(errors.contains(message), qPrintable(errors));
+        if (tablesThere) {
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM personel")), 0);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM gorev")), 3);
+        } else {
+            QCOMPARE(tableCount(), 0);
+        }
+        QFile f(path);
+        if (file != QLatin1String("none")) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == fileBefore);
+        }
+    }
+
+    // The server goes away in the middle of the copy: nothing of it is left once it is
+    // back, and the copy can then be run again.
+    void copyWhenServerStops() {
+        QTemporaryDir dir;
+        makeFile(dir, ornek::Boyut{5, 500, 200, 60000});
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(kurPath(), {"--postgresql", server->uri(), "--aktar"});
+        QVERIFY(p.waitForStarted());
+        // Stopped a moment after the first rows were sent.
+        QElapsedTimer waited;
+        waited.start();
+        bool copying = false;
+        while (!copying && p.state() == QProcess::Running && waited.elapsed() < 60000) {
+            copying =
+                count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                     "pid <> pg_backend_pid() AND query LIKE 'EXECUTE %'")) > 0;
+            if (!copying)
+                QTest::qWait(2);
+        }
+        QVERIFY2(copying, "the copy was never seen writing");
+        QTest::qWait(300);
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY2(server->stop(), qPrintable(server->error()));
+        QVERIFY2(server->start(), qPrintable(server->error()));
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString errors = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("Aktarılamadı")), qPrintable(errors));
+        QCOMPARE(tableCount(), 0);
+
+        QCOMPARE(kur({"--postgresql", server->uri(), "--aktar"}, QByteArray(), nullptr, dir.path()),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM islem")), 60000);
+    }
+
+    // --yonetici-ekle --postgresql: the same prompts and refusals as on a file.
+    void addAdministrator_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("setUp");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name and password given")
+            << QStringList{"--kullanici", "kurtarıcı", "--parola-stdin"}
+            << QByteArray("yeni gizli\n") << true << 0 << "yönetici eklendi: kurtarıcı";
+        QTest::newRow("asked for")
+            << QStringList{} << QByteArray("kurtarıcı\nyeni gizli\nyeni gizli\n") << true << 0
+            << "yönetici eklendi: kurtarıcı";
+        QTest::newRow("name taken") << QStringList{"--kullanici", "yönetici", "--parola-stdin"}
+                                    << QByteArray("x\n") << true << 1 << "zaten bir personelde";
+        QTest::newRow("passwords differ") << QStringList{} << QByteArray("kurtarıcı\nbir\niki\n")
+                                          << true << 1 << "aynı değil; yönetici eklenmedi";
+        QTest::newRow("not set up") << QStringList{"--kullanici", "kurtarıcı", "--parola-stdin"}
+                                    << QByteArray("x\n") << false << 1 << "tabloları yok";
+    }
+    void addAdministrator() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, setUp);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        if (setUp)
+            QCOMPARE(
+                kur({"--postgresql", server->uri(), "--kullanici", "yönetici", "--parola-stdin"},
+                    "çok gizli\n"),
+                0);
+        QString errors;
+        QCOMPARE(kur(QStringList{"--postgresql", server->uri(), "--yonetici-ekle"} + arguments,
+                     input, &errors),
+                 status);
+        QVERIFY2(errors.contains(message), qPrintable(errors));
+        if (!setUp) {
+            QCOMPARE(tableCount(), 0);
+            return;
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM personel")), status == 0 ? 2 : 1);
+        if (status != 0)
+            return;
+        const QString hash = server
+                                 ->scalar(QStringLiteral("SELECT sifre FROM personel WHERE "
+                                                         "nick = ? AND gorev = 1"),
+                                          {QStringLiteral("kurtarıcı")})
+                                 .toString();
+        QVERIFY(parola::dogrula(hash, QStringLiteral("yeni gizli")));
     }
 
     // db.baglanti in the program's folder opens the server, even with a db.mdb beside

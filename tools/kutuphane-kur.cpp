@@ -1,8 +1,10 @@
 // Makes a new db.mdb in the current directory: the tables, the three roles and the
 // first administrator; with --ornek also a sample library. With --postgresql it makes
 // the same in an empty database on a PostgreSQL server instead. With --yonetici-ekle it adds
-// an administrator to the db.mdb already there instead, for when the staff register
-// has lost every one of them and nobody can sign in to make another.
+// an administrator to the db.mdb (or server database) already there instead, for when the
+// staff register has lost every one of them and nobody can sign in to make another. With
+// --aktar and --postgresql it copies the db.mdb here into an empty server database.
+#include "data/kurulum.h"
 #include "data/ornek.h"
 #include "data/parola.h"
 #include "data/sema.h"
@@ -114,20 +116,40 @@ QString alinmisMesaj(const QString& nick) {
         .arg(nick);
 }
 
-// Adds an administrator to the existing db.mdb; every refusal leaves the file as it was.
-int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin) {
-    if (!QFileInfo::exists(kDosya)) {
+// Adds an administrator to the existing db.mdb, or with `sunucu` to that server database;
+// every refusal leaves the database as it was.
+int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin,
+                 const QString& sunucu = {}) {
+    if (sunucu.isEmpty() && !QFileInfo::exists(kDosya)) {
         yaz(QStringLiteral("Bu klasörde db.mdb yok; yönetici eklenecek veritabanı bulunamadı. "
                            "Yeni bir veritabanı için kutuphane-kur'u --yonetici-ekle olmadan "
                            "çalıştırın.\n"));
         return kHata;
     }
-    const auto nick = kullaniciAdiOku(nickVerildi, verilenNick);
-    if (!nick)
-        return kHata;
+    QString ad = kDosya;
+    std::optional<QString> nick;
+    if (sunucu.isEmpty()) {
+        nick = kullaniciAdiOku(nickVerildi, verilenNick);
+        if (!nick)
+            return kHata;
+    }
     try {
         db::Connection baglanti;
-        baglanti.Open(kDosya);
+        if (sunucu.isEmpty()) {
+            baglanti.Open(kDosya);
+        } else {
+            baglanti.OpenServer(sunucu);
+            ad = baglanti.path();
+            if (!sema::tablolarVar(baglanti)) {
+                yaz(QStringLiteral("%1 veritabanında kütüphanenin tabloları yok; yönetici "
+                                   "eklenmedi. Önce kutuphane-kur --postgresql ile kurun.\n")
+                        .arg(ad));
+                return kHata;
+            }
+            nick = kullaniciAdiOku(nickVerildi, verilenNick);
+            if (!nick)
+                return kHata;
+        }
         // Said before the password is asked for; the insert below checks again, in
         // case the name was taken meanwhile. The equality is the sign-in's own.
         {
@@ -155,6 +177,10 @@ int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin)
             yaz(alinmisMesaj(*nick));
             return kHata;
         }
+        if (sunucu.isEmpty())
+            yaz(QStringLiteral("db.mdb dosyasına yönetici eklendi: %1\n").arg(*nick));
+        else
+            yaz(QStringLiteral("%1 veritabanına yönetici eklendi: %2\n").arg(ad, *nick));
     } catch (const db::Error& e) {
         yaz(QStringLiteral("Yönetici eklenemedi: %1\n").arg(e.message()));
         return kHata;
@@ -162,17 +188,25 @@ int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin)
         yaz(QStringLiteral("Yönetici eklenemedi: %1\n").arg(QString::fromLocal8Bit(e.what())));
         return kHata;
     }
-    yaz(QStringLiteral("db.mdb dosyasına yönetici eklendi: %1\n").arg(*nick));
     return 0;
 }
 
-// The administrator's row, on a database made a moment ago.
-void yoneticiYaz(db::Connection& baglanti, const QString& nick, const QString& parolaMetni) {
-    db::runStatement(
-        &baglanti,
-        QStringLiteral("INSERT INTO personel (ad_soyad, gorev, nick, sifre, "
-                       "giris_tarih) VALUES (?, ?, ?, ?, ?)"),
-        {}, {QStringLiteral("Yönetici"), 1, nick, parola::ozetle(parolaMetni), tarih::bugun()});
+// The sample staff of the db.mdb made a moment ago: everyone but the administrator.
+QList<ornek::Personel> ornekPersoneliOku(const QString& yonetici) {
+    QList<ornek::Personel> personel;
+    try {
+        db::Connection baglanti;
+        baglanti.Open(kDosya);
+        QSqlQuery sorgu = db::runStatement(
+            &baglanti,
+            QStringLiteral("SELECT nick, gorev FROM personel WHERE nick <> ? ORDER BY no"), {},
+            {yonetici});
+        while (db::nextRow(sorgu))
+            personel.append({sorgu.value(0).toString(), sorgu.value(1).toInt()});
+    } catch (const db::Error&) {
+        // Only a list to show; the database is made.
+    }
+    return personel;
 }
 
 void ornekPersoneliYaz(const QList<ornek::Personel>& personel) {
@@ -208,7 +242,7 @@ int sunucudaKur(const QString& bilgi, bool nickVerildi, const QString& verilenNi
         QList<ornek::Personel> personel;
         try {
             sema::sunucudaOlustur(baglanti, [&](db::Connection& b) {
-                yoneticiYaz(b, *okunanNick, *parolaMetni);
+                kurulum::yoneticiYaz(b, *okunanNick, *parolaMetni);
                 if (ornekVeri)
                     personel = ornek::ekle(b, ornek::Boyut{}, *parolaMetni, tarih::simdi().date());
             });
@@ -228,6 +262,40 @@ int sunucudaKur(const QString& bilgi, bool nickVerildi, const QString& verilenNi
     return 0;
 }
 
+// Copies the db.mdb of this folder into the empty server database `bilgi` names.
+int sunucuyaAktar(const QString& bilgi) {
+    if (!QFileInfo(kDosya).isFile()) {
+        yaz(QStringLiteral("Bu klasörde db.mdb yok; sunucuya aktarılacak veritabanı "
+                           "bulunamadı.\n"));
+        return kHata;
+    }
+    try {
+        db::Connection baglanti;
+        baglanti.OpenServer(bilgi);
+        QList<std::pair<QString, qint64>> sayilar;
+        try {
+            sayilar = kurulum::sunucuyaAktar(kDosya, baglanti);
+        } catch (const sema::VarOlanVeritabani&) {
+            yaz(QStringLiteral("%1 veritabanında kütüphanenin tabloları zaten var; var olan "
+                               "veritabanına dokunulmadı, hiçbir şey aktarılmadı.\n")
+                    .arg(baglanti.path()));
+            return kVarOlan;
+        }
+        yaz(QStringLiteral("db.mdb, %1 veritabanına aktarıldı:\n").arg(baglanti.path()));
+        for (const auto& [tablo, sayi] : sayilar)
+            yaz(QStringLiteral("  %1: %2 satır\n").arg(tablo).arg(sayi));
+    } catch (const db::Error& e) {
+        yaz(QStringLiteral("Aktarılamadı; sunucu veritabanı olduğu gibi kaldı: %1\n")
+                .arg(e.message()));
+        return kHata;
+    } catch (const std::exception& e) {
+        yaz(QStringLiteral("Aktarılamadı; sunucu veritabanı olduğu gibi kaldı: %1\n")
+                .arg(QString::fromLocal8Bit(e.what())));
+        return kHata;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -236,8 +304,8 @@ int main(int argc, char** argv) {
         QStringLiteral("kutuphane-kur"),
         QStringLiteral("Bulunulan klasörde yeni bir db.mdb kurar ve ilk yöneticiyi ekler;\n"
                        "--postgresql ile aynısını bir PostgreSQL sunucusundaki boş bir\n"
-                       "veritabanına kurar; --yonetici-ekle ile var olan db.mdb dosyasına bir\n"
-                       "yönetici ekler.\n"));
+                       "veritabanına kurar; --yonetici-ekle ile var olan veritabanına bir\n"
+                       "yönetici ekler; --aktar ile db.mdb dosyasını sunucuya taşır.\n"));
     secenek.secenekEkle(QCommandLineOption(
         QStringLiteral("kullanici"),
         QStringLiteral("yöneticinin kullanıcı adı (verilmezse sorulur)"), QStringLiteral("AD")));
@@ -249,12 +317,17 @@ int main(int argc, char** argv) {
         QStringLiteral("örnek bir kütüphane (kitaplar, üyeler, personel, ödünçler) ekler")));
     secenek.secenekEkle(QCommandLineOption(
         QStringLiteral("yonetici-ekle"),
-        QStringLiteral("yeni dosya kurmaz, var olan db.mdb dosyasına bir yönetici ekler")));
+        QStringLiteral("yeni veritabanı kurmaz, var olan db.mdb dosyasına (--postgresql ile o "
+                       "sunucu veritabanına) bir yönetici ekler")));
     secenek.secenekEkle(QCommandLineOption(
         QStringLiteral("postgresql"),
         QStringLiteral("db.mdb yerine bu sunucu veritabanına kurar (postgresql://kullanici@"
                        "sunucu/veritabani ya da service=AD; parola ~/.pgpass dosyasında)"),
         QStringLiteral("BAGLANTI")));
+    secenek.secenekEkle(QCommandLineOption(
+        QStringLiteral("aktar"),
+        QStringLiteral("--postgresql ile: yönetici eklemez, bu klasördeki db.mdb dosyasını "
+                       "boş sunucu veritabanına aktarır")));
     if (const auto cikis = secenek.ayristir(app.arguments()))
         return *cikis;
     const bool nickVerildi = secenek.verildi(QStringLiteral("kullanici"));
@@ -262,19 +335,34 @@ int main(int argc, char** argv) {
     const bool parolaStdin = secenek.verildi(QStringLiteral("parola-stdin"));
     const bool ornekVeri = secenek.verildi(QStringLiteral("ornek"));
 
+    const bool yoneticiEkleVerildi = secenek.verildi(QStringLiteral("yonetici-ekle"));
+    if (secenek.verildi(QStringLiteral("aktar"))) {
+        if (!secenek.verildi(QStringLiteral("postgresql")))
+            return secenek.hata(QStringLiteral(
+                "--aktar yalnızca --postgresql ile kullanılır: bu klasördeki db.mdb dosyasını "
+                "o sunucu veritabanına aktarır."));
+        if (yoneticiEkleVerildi || nickVerildi || parolaStdin || ornekVeri)
+            return secenek.hata(QStringLiteral(
+                "--aktar ile --yonetici-ekle, --kullanici, --parola-stdin ya da --ornek "
+                "birlikte kullanılamaz: aktarım yönetici eklemez, db.mdb dosyasındaki personeli "
+                "parolalarıyla birlikte taşır."));
+    }
     if (secenek.verildi(QStringLiteral("postgresql"))) {
-        if (secenek.verildi(QStringLiteral("yonetici-ekle")))
-            return secenek.hata(
-                QStringLiteral("--postgresql ile --yonetici-ekle birlikte kullanılamaz: "
-                               "--yonetici-ekle yalnızca bu klasördeki db.mdb dosyasına "
-                               "yönetici ekler."));
+        if (yoneticiEkleVerildi && ornekVeri)
+            return secenek.hata(QStringLiteral(
+                "--ornek ile --yonetici-ekle birlikte kullanılamaz: örnek kütüphane yalnızca "
+                "yeni kurulan bir veritabanına eklenir."));
         const QString bilgi = secenek.deger(QStringLiteral("postgresql")).trimmed();
         if (bilgi.isEmpty())
             return secenek.hata(QStringLiteral("--postgresql seçeneğinin değeri boş olamaz."));
+        if (secenek.verildi(QStringLiteral("aktar")))
+            return sunucuyaAktar(bilgi);
+        if (yoneticiEkleVerildi)
+            return yoneticiEkle(nickVerildi, nick, parolaStdin, bilgi);
         return sunucudaKur(bilgi, nickVerildi, nick, parolaStdin, ornekVeri);
     }
 
-    if (secenek.verildi(QStringLiteral("yonetici-ekle"))) {
+    if (yoneticiEkleVerildi) {
         if (ornekVeri)
             return secenek.hata(QStringLiteral(
                 "--ornek ile --yonetici-ekle birlikte kullanılamaz: örnek kütüphane yalnızca "
@@ -295,42 +383,20 @@ int main(int argc, char** argv) {
     if (!parolaMetni)
         return kHata;
 
-    // Built under a temporary name, so a failure never leaves a half-made db.mdb.
-    const QString gecici =
-        QStringLiteral(".db.mdb.kurulum-%1").arg(QCoreApplication::applicationPid());
-    auto temizle = [&] {
-        for (const char* ek : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(gecici + QLatin1String(ek));
-    };
     try {
-        sema::olustur(gecici);
-        QList<ornek::Personel> personel;
-        {
-            db::Connection baglanti;
-            baglanti.Open(gecici);
-            yoneticiYaz(baglanti, nick, *parolaMetni);
-            if (ornekVeri)
-                personel =
-                    ornek::ekle(baglanti, ornek::Boyut{}, *parolaMetni, tarih::simdi().date());
-        }
-        // rename refuses to replace a file, so one made meanwhile is left alone.
-        if (!QFile::rename(gecici, kDosya)) {
-            const bool var = QFileInfo::exists(kDosya);
-            temizle();
-            yaz(var ? kVarOlanMesaj : QStringLiteral("db.mdb yazılamadı.\n"));
-            return var ? kVarOlan : kHata;
-        }
-        temizle();
-        yaz(QStringLiteral("db.mdb kuruldu. Yönetici: %1\n").arg(nick));
-        ornekPersoneliYaz(personel);
+        kurulum::yeniDosya(kDosya, nick, *parolaMetni, ornekVeri);
+    } catch (const sema::VarOlanVeritabani&) {
+        yaz(kVarOlanMesaj);
+        return kVarOlan;
+    } catch (const kurulum::YerlestirilemediHatasi& e) {
+        yaz(e.message() + QLatin1Char('\n'));
+        return kHata;
     } catch (const db::Error& e) {
-        temizle();
         yaz(QStringLiteral("Veritabanı kurulamadı: %1\n").arg(e.message()));
         return kHata;
-    } catch (const std::exception& e) {
-        temizle();
-        yaz(QStringLiteral("Veritabanı kurulamadı: %1\n").arg(QString::fromLocal8Bit(e.what())));
-        return kHata;
     }
+    yaz(QStringLiteral("db.mdb kuruldu. Yönetici: %1\n").arg(nick));
+    if (ornekVeri)
+        ornekPersoneliYaz(ornekPersoneliOku(nick));
     return 0;
 }

@@ -94,9 +94,9 @@ void copyLogBack(QSqlDatabase& database) {
         sqlite::copyLogBack(database);
 }
 
-int resultKeyColumn(QSqlDatabase& database, const QString& sql) {
+int resultKeyColumn(QSqlDatabase& database, const QString& sql, QSqlQuery& open) {
     if (onServer(database))
-        return pg::resultKeyColumn(database, sql);
+        return pg::resultKeyColumn(database, open);
     return sqlite::resultKeyColumn(database, sql);
 }
 

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -77,8 +78,10 @@ QString serverLost();
 void copyLogBack(QSqlDatabase& database);
 
 // The position of a result column that is the whole primary key of the table it comes
-// from (so that it tells the result's rows apart), or -1 when there is none.
-int resultKeyColumn(QSqlDatabase& database, const QString& sql);
+// from (so that it tells the result's rows apart), or -1 when there is none. `open` is
+// the statement's result, on its first rows; an engine that must run a statement of
+// its own to tell finishes it (it is then no longer active).
+int resultKeyColumn(QSqlDatabase& database, const QString& sql, QSqlQuery& open);
 
 // The engine's error turned into a Turkish message that names the table or field,
 // with the engine's own text after it.

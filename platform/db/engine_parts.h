@@ -42,7 +42,7 @@ void rollbackWrite(QSqlDatabase& database);
 void guardStatement(QSqlDatabase& database);
 void undoStatement(QSqlDatabase& database);
 QString unreachable();
-int resultKeyColumn(QSqlDatabase& database, const QString& sql);
+int resultKeyColumn(QSqlDatabase& database, QSqlQuery& open);
 // Whether the error came from the server or its client library; only such errors are
 // described here.
 bool isOwnError(const QSqlError& error);

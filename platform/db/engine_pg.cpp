@@ -6,9 +6,11 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <libpq-fe.h>
 
 namespace db::engine::pg {
 
@@ -217,8 +219,47 @@ void rollbackWrite(QSqlDatabase& database) {
     QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
 }
 
-int resultKeyColumn(QSqlDatabase&, const QString&) {
-    // Results are read whole through the driver.
+int resultKeyColumn(QSqlDatabase& database, QSqlQuery& open) {
+    // Where each result column comes from is in the result's own description.
+    const QVariant handle = open.result() ? open.result()->handle() : QVariant();
+    // The driver names libpq's type by its struct (pg_result*), older ones by the typedef.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_result*") != 0 &&
+                              qstrcmp(handle.typeName(), "PGresult*") != 0))
+        return -1;
+    const PGresult* result = *static_cast<PGresult* const*>(handle.constData());
+    if (!result)
+        return -1;
+    struct Origin {
+        int column;
+        Oid table;
+        int attribute;
+    };
+    std::vector<Origin> origins;
+    QStringList names;
+    const int count = PQnfields(result);
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(PQfname(result, i)).toLower();
+    for (int i = 0; i < count; ++i) {
+        const Oid table = PQftable(result, i);
+        // The result must name the column once, or a filter on it would be ambiguous.
+        if (table != InvalidOid && PQftablecol(result, i) > 0 && names.count(names.at(i)) == 1)
+            origins.push_back({i, table, PQftablecol(result, i)});
+    }
+    if (origins.empty())
+        return -1;
+    // The catalog is asked on this same connection, so the open result is let go first:
+    // the driver drains a result it still streams only when the result is freed.
+    open = QSqlQuery();
+    QSqlQuery q(database);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_index WHERE indrelid = ? AND indisprimary "
+                                  "AND indnkeyatts = 1 AND indkey[0] = ?")))
+        return -1;
+    for (const Origin& origin : origins) {
+        q.bindValue(0, static_cast<qlonglong>(origin.table));
+        q.bindValue(1, origin.attribute);
+        if (q.exec() && q.next())
+            return origin.column;
+    }
     return -1;
 }
 

@@ -62,7 +62,7 @@ void Query::Open() {
     }
     if (more) {
         QSqlDatabase database = connection_->database();
-        keyColumn_ = engine::resultKeyColumn(database, openSql_);
+        keyColumn_ = engine::resultKeyColumn(database, openSql_, q);
         std::optional<std::vector<std::int64_t>> keys;
         if (keyColumn_ >= 0) {
             q.finish();
@@ -79,8 +79,9 @@ void Query::Open() {
             afterOpen();
             return;
         }
-        if (keyColumn_ >= 0) {
-            // No key after all (a join repeating it): read the whole result again.
+        if (keyColumn_ >= 0 || !q.isActive()) {
+            // No key after all (a join repeating it), or the result was ended to look
+            // for one: read the whole result again.
             rows.clear();
             q = runStatement(connection_, openSql_, openParams_);
         } else {
