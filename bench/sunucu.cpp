@@ -141,12 +141,14 @@ void arama(Olcu& o) {
     Form11->Close();
 }
 
-void raporlar(Olcu& o) {
-    // The newest 100 000 loans out and unflagged, all others back.
+// `ornekSon`: the sample's last loan, before the lendings measured here (made today, so
+// never overdue).
+void raporlar(Olcu& o, qlonglong ornekSon) {
+    // The sample's newest 100 000 loans out and unflagged, all others back.
     db::runWrite(bag->baglanti,
                  QStringLiteral("update islem set gunu_dolan = null, iade_tarih = case when no > "
-                                "(select max(no) from islem) - ? then '0' else '01.01.2025' end"),
-                 {}, {kAcik});
+                                "? and no <= ? then '0' else '01.01.2025' end"),
+                 {}, {ornekSon - kAcik, ornekSon});
     std::int64_t bas = olcum::simdiNs();
     if (!olcum::tikla(Form3->Button9))
         hata(QStringLiteral("Raporu Hazırla başarısız."));
@@ -178,9 +180,10 @@ Olcu olc() {
     const std::int64_t bas = olcum::simdiNs();
     uygulama::olustur();
     o.acilis = olcum::msSince(bas);
+    const qlonglong ornekSon = say(QStringLiteral("select max(no) from islem"));
     odunc(o);
     arama(o);
-    raporlar(o);
+    raporlar(o, ornekSon);
     uygulama::yokEt();
     return o;
 }

@@ -181,7 +181,9 @@ void TForm10::Button2Click() {
     if (!uye)
         return;
 
-    db::WriteTransaction tx(bag->baglanti);
+    // The book's row is locked before it is looked at: another desk lending or taking
+    // back the same book waits, desks busy with other books do not.
+    db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), *kitap);
     if (say(QStringLiteral("select * from kitap where no = :no"), *kitap) == 0) {
         ui::MessageBox(QStringLiteral("Bu Numarada Bir Kitap Yok!"), kDikkat);
         return;
@@ -221,7 +223,7 @@ void TForm10::Button3Click() {
     if (!kitap)
         return;
 
-    db::WriteTransaction tx(bag->baglanti);
+    db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), *kitap);
     const int n = say(QStringLiteral("select * from islem where kitap_no = :no and iade_tarih = "
                                      "'0' order by no"),
                       *kitap);

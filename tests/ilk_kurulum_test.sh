@@ -92,7 +92,7 @@ baslat_sahte "$work/ev2"
 ((rc == 1)) || fail "exit status $rc without the program, wanted 1"
 grep -q "kutuphane programı bulunamadı" "$work/hata.txt" || fail "no message: $(cat "$work/hata.txt")"
 
-# The real program on a display of our own, found on PATH.
+# The real program on a display of our own.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
@@ -103,8 +103,12 @@ unset QT_QPA_PLATFORM XDG_CONFIG_HOME
 openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
-PATH="$(dirname "$program"):$PATH"
-export PATH
+# The programs as the package installs them (its install rules, into a folder of our
+# own): the installed launcher finds the installed program beside it.
+(cd "$work" && cmake --install "$(dirname "$program")" --prefix "$work/paket" >/dev/null) ||
+  fail "cannot install the build into a folder"
+baslat=$work/paket/libexec/kutuphane/kutuphane-baslat
+[[ -x $baslat && -x $work/paket/bin/kutuphane ]] || fail "launcher or program not installed"
 
 # Waits up to 20 s for a visible window titled exactly $1; prints its id.
 window() {

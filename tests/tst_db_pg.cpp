@@ -371,6 +371,54 @@ private slots:
         }
     }
 
+    // A write to one book's row waits only for writes to the same row and for whole
+    // write transactions; whole ones wait for every other write. A write that waited
+    // its time fails with the busy message.
+    void rowWritesGoSideBySide_data() {
+        QTest::addColumn<int>("heldRow"); // 0: a whole write transaction
+        QTest::addColumn<int>("askedRow");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("other row") << 1 << 2 << false;
+        QTest::newRow("same row") << 1 << 1 << true;
+        QTest::newRow("whole while a row is held") << 1 << 0 << true;
+        QTest::newRow("row while whole is held") << 0 << 2 << true;
+        QTest::newRow("whole while whole is held") << 0 << 0 << true;
+        QTest::newRow("a row no book has") << 1 << kBooks + 5 << false;
+    }
+    void rowWritesGoSideBySide() {
+        QFETCH(int, heldRow);
+        QFETCH(int, askedRow);
+        QFETCH(bool, waits);
+        auto begin = [](db::Connection* c, int row) {
+            return row == 0 ? std::make_unique<db::WriteTransaction>(c)
+                            : std::make_unique<db::WriteTransaction>(c, QStringLiteral("kitap"),
+                                                                     QStringLiteral("no"), row);
+        };
+        auto other = connect();
+        auto held = begin(other.get(), heldRow);
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = errorOf([&] {
+            auto asked = begin(conn.get(), askedRow);
+            db::runWrite(conn.get(), QStringLiteral("UPDATE kitap SET durum = 1 WHERE no = ?"), {},
+                         {askedRow});
+            asked->Commit();
+        });
+        if (waits) {
+            QVERIFY2(error.startsWith(kBusy), qPrintable(error));
+            QVERIFY(timer.elapsed() >= kBusyMs - 50);
+        } else {
+            QCOMPARE(error, QString());
+            QCOMPARE(count(QStringLiteral("kitap WHERE durum = 1")), askedRow <= kBooks ? 1 : 0);
+        }
+        held.reset();
+        // Once the other desk is done, the same write goes through.
+        if (waits) {
+            auto asked = begin(conn.get(), askedRow);
+            asked->Commit();
+        }
+    }
+
     // Another desk holding the write lock or the table makes a write wait for the busy
     // time and then fail with the busy message, writing nothing; it goes through once
     // the other desk is done.

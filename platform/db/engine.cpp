@@ -51,6 +51,14 @@ std::optional<std::vector<std::vector<QVariant>>> allRows(QSqlDatabase& database
     return sqlite::allRows(database, sql, named, positional);
 }
 
+void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& keyColumn,
+                   qint64 key) {
+    if (onServer(database))
+        pg::beginRowWrite(database, table, keyColumn, key);
+    else
+        sqlite::beginWrite(database);
+}
+
 void beginWrite(QSqlDatabase& database) {
     if (onServer(database))
         pg::beginWrite(database);

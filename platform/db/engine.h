@@ -53,6 +53,12 @@ std::optional<std::vector<std::vector<QVariant>>> allRows(QSqlDatabase& database
 // A write transaction that holds the write lock from its start; its commit (an Error
 // when it fails, the transaction then still open) and its rollback (never fails).
 void beginWrite(QSqlDatabase& database);
+// The same for a write that changes one row of `table` (`keyColumn` = `key`) and rows
+// that hang on it. On a file the whole file is locked all the same; on a server the
+// row is locked before anything is read, and such writes to different rows go on side
+// by side (a plain write transaction still waits for all of them, and they for it).
+void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& keyColumn,
+                   qint64 key);
 void commitWrite(QSqlDatabase& database);
 void rollbackWrite(QSqlDatabase& database);
 

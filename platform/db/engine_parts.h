@@ -37,6 +37,8 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
                                                       const QVariantList& positional, int column,
                                                       int limit, std::size_t expected);
 void beginWrite(QSqlDatabase& database);
+void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& keyColumn,
+                   qint64 key);
 void commitWrite(QSqlDatabase& database);
 void rollbackWrite(QSqlDatabase& database);
 void guardStatement(QSqlDatabase& database);

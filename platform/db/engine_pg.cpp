@@ -5,12 +5,15 @@
 #include "platform/db/statement.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <cstdlib>
 #include <libpq-fe.h>
+#include <memory>
 
 namespace db::engine::pg {
 
@@ -135,10 +138,58 @@ void prepareOpened(QSqlDatabase& database, const QString&) {
         throw Error(describe(q.lastError()));
 }
 
+namespace {
+
+// libpq's own connection under the driver's, when the driver exposes it.
+PGconn* nativeConnection(const QSqlDatabase& database) {
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// A column of whole numbers read in one go through libpq: the driver hands rows over one
+// at a time, which for a million keys costs seconds. Only for a statement without values,
+// on an idle connection outside any transaction (nothing of the driver's is pending, and
+// a failure spoils nothing); otherwise, or on any failure, nothing, and the driver reads.
+std::optional<std::vector<std::int64_t>> columnAtOnce(QSqlDatabase& database, const QString& sql,
+                                                      int column, int limit, std::size_t expected) {
+    PGconn* connection = nativeConnection(database);
+    if (!connection || PQstatus(connection) != CONNECTION_OK ||
+        PQtransactionStatus(connection) != PQTRANS_IDLE)
+        return std::nullopt;
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexec(connection, sql.toUtf8().constData()), &PQclear);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK ||
+        column >= PQnfields(result.get()))
+        return std::nullopt;
+    const Oid type = PQftype(result.get(), column);
+    constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23;
+    if (type != kInt2 && type != kInt4 && type != kInt8)
+        return std::nullopt;
+    int rows = PQntuples(result.get());
+    if (limit > 0)
+        rows = std::min(rows, limit);
+    std::vector<std::int64_t> out;
+    out.reserve(std::max<std::size_t>(static_cast<std::size_t>(rows), expected));
+    for (int row = 0; row < rows; ++row) {
+        if (PQgetisnull(result.get(), row, column))
+            return std::nullopt;
+        out.push_back(std::strtoll(PQgetvalue(result.get(), row, column), nullptr, 10));
+    }
+    return out;
+}
+
+} // namespace
+
 std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
                                                       const QMap<QString, QVariant>& named,
                                                       const QVariantList& positional, int column,
                                                       int limit, std::size_t expected) {
+    if (named.isEmpty() && positional.isEmpty())
+        if (auto values = columnAtOnce(database, sql, column, limit, expected))
+            return values;
     QSqlQuery q = runStatement(database, sql, named, positional);
     std::vector<std::int64_t> out;
     out.reserve(std::min<std::size_t>(expected, std::size_t{1} << 22));
@@ -157,32 +208,54 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
     return out;
 }
 
-void beginWrite(QSqlDatabase& database) {
-    QSqlQuery begin(database);
-    if (!begin.exec(QStringLiteral("BEGIN")))
-        throw Error(describe(begin.lastError()));
-    // Held to the end of the transaction: another desk's write transaction waits here,
-    // up to lock_timeout, before it reads anything it means to change.
+namespace {
+
+// BEGIN, then each lock statement with its one value, then the first statement's mark.
+// Held to the end of the transaction: another desk's write waits at the locks, up to
+// lock_timeout, before it reads anything it means to change.
+void begin(QSqlDatabase& database, const std::vector<std::pair<QString, qlonglong>>& locks) {
+    QSqlQuery start(database);
+    if (!start.exec(QStringLiteral("BEGIN")))
+        throw Error(describe(start.lastError()));
     QSqlError failure;
     {
-        QSqlQuery lock(database);
-        if (lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
-            lock.addBindValue(kWriteLock);
-            if (lock.exec()) {
-                // The first statement's mark.
-                QSqlQuery mark(database);
-                if (mark.exec(QStringLiteral("SAVEPOINT ") + kStatementMark))
-                    return;
-                failure = mark.lastError();
+        for (const auto& [sql, value] : locks) {
+            QSqlQuery lock(database);
+            if (lock.prepare(sql)) {
+                lock.addBindValue(value);
+                if (lock.exec())
+                    continue;
             }
-        }
-        if (!failure.isValid())
             failure = lock.lastError();
-        // Before the statement is freed, which an aborted transaction would refuse.
+            break;
+        }
+        if (!failure.isValid()) {
+            QSqlQuery mark(database);
+            if (mark.exec(QStringLiteral("SAVEPOINT ") + kStatementMark))
+                return;
+            failure = mark.lastError();
+        }
+        // Before the statements are freed, which an aborted transaction would refuse.
         QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
     }
-    const QString message = describe(failure);
-    throw Error(message);
+    throw Error(describe(failure));
+}
+
+} // namespace
+
+void beginWrite(QSqlDatabase& database) {
+    // One desk writes at a time, as on a file.
+    begin(database, {{QStringLiteral("SELECT pg_advisory_xact_lock(?)"), kWriteLock}});
+}
+
+void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& keyColumn,
+                   qint64 key) {
+    // Shared among row writes, so they wait only for one another's rows; a plain write
+    // transaction takes the same lock whole and waits for all of them.
+    begin(database, {{QStringLiteral("SELECT pg_advisory_xact_lock_shared(?)"), kWriteLock},
+                     {QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? FOR UPDATE")
+                          .arg(quoteName(table), quoteName(keyColumn)),
+                      key}});
 }
 
 void guardStatement(QSqlDatabase& database) {

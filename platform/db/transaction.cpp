@@ -6,6 +6,16 @@
 namespace db {
 
 WriteTransaction::WriteTransaction(Connection* connection) : connection_(connection) {
+    begin([](QSqlDatabase& database) { engine::beginWrite(database); });
+}
+
+WriteTransaction::WriteTransaction(Connection* connection, const QString& table,
+                                   const QString& keyColumn, qint64 key)
+    : connection_(connection) {
+    begin([&](QSqlDatabase& database) { engine::beginRowWrite(database, table, keyColumn, key); });
+}
+
+void WriteTransaction::begin(const std::function<void(QSqlDatabase&)>& start) {
     if (!connection_)
         throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     if (connection_->transaction())
@@ -14,7 +24,7 @@ WriteTransaction::WriteTransaction(Connection* connection) : connection_(connect
     if (!database.isOpen())
         throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     try {
-        engine::beginWrite(database);
+        start(database);
     } catch (const Error& e) {
         connection_->failed(e);
         throw;

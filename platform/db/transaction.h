@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -17,6 +19,12 @@ class Connection;
 class WriteTransaction {
 public:
     explicit WriteTransaction(Connection* connection);
+    // A write that changes one row of `table` (`keyColumn` = `key`) and rows that hang
+    // on it: on a server, such writes to different rows go on side by side, while
+    // writes to the same row, and plain write transactions, still wait for each other.
+    // On a file it is the plain one.
+    WriteTransaction(Connection* connection, const QString& table, const QString& keyColumn,
+                     qint64 key);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -33,6 +41,7 @@ public:
     bool guardsStatements() const { return guarded_; }
 
 private:
+    void begin(const std::function<void(QSqlDatabase&)>& start);
     void rollback();
 
     Connection* connection_;
