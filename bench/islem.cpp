@@ -32,18 +32,6 @@ namespace {
 
 constexpr std::size_t kCift = 200; // lend-and-return pairs for each way
 
-double enUzun(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
-std::vector<int> numaralar(const QString& sql, int adet) {
-    QSqlQuery q = db::runStatement(bag->baglanti, sql, {}, {adet});
-    std::vector<int> sonuc;
-    while (db::nextRow(q))
-        sonuc.push_back(q.value(0).toInt());
-    return sonuc;
-}
-
 // What the file says of the book: its lend status and its open loans.
 struct Durum {
     int durum = -1;
@@ -171,11 +159,11 @@ bool eskiYoldan(const std::vector<int>& kitaplar, const std::vector<int>& uyeler
 }
 
 bool olc() {
-    const std::vector<int> kitaplar = numaralar(
+    const std::vector<int> kitaplar = olcum::numaralar(
         QStringLiteral("select no from kitap where durum is null or durum = 0 order by no limit ?"),
         2 * kCift);
     const std::vector<int> uyeler =
-        numaralar(QStringLiteral("select no from uye order by no limit ?"), kCift);
+        olcum::numaralar(QStringLiteral("select no from uye order by no limit ?"), kCift);
     if (kitaplar.size() != 2 * kCift || uyeler.size() != kCift) {
         std::fprintf(stderr, "Örnekte yeterince boşta kitap ya da üye yok.\n");
         return false;
@@ -210,9 +198,9 @@ bool olc() {
                 "al_ortanca_ms=%.2f al_en_uzun_ms=%.2f eski_ver_ortanca_ms=%.2f "
                 "eski_ver_en_uzun_ms=%.2f eski_al_ortanca_ms=%.2f eski_al_en_uzun_ms=%.2f "
                 "ver_oran=%.2f al_oran=%.2f\n",
-                kCift, odunc, esZamanli, verY, enUzun(yeni.ver), alY, enUzun(yeni.al), verE,
-                enUzun(eski.ver), alE, enUzun(eski.al), verE > 0 ? verY / verE : 0.0,
-                alE > 0 ? alY / alE : 0.0);
+                kCift, odunc, esZamanli, verY, olcum::enUzun(yeni.ver), alY, olcum::enUzun(yeni.al),
+                verE, olcum::enUzun(eski.ver), alE, olcum::enUzun(eski.al),
+                verE > 0 ? verY / verE : 0.0, alE > 0 ? alY / alE : 0.0);
     std::fflush(stdout);
     return true;
 }

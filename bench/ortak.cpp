@@ -1,8 +1,10 @@
 #include "bench/ortak.h"
 #include "app/olustur.h"
+#include "data/Unit2.h"
 #include "data/sema.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/statement.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -133,6 +135,18 @@ double ortanca(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double enUzun(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+std::vector<int> numaralar(const QString& sql, int adet) {
+    QSqlQuery q = db::runStatement(bag->baglanti, sql, {}, {adet});
+    std::vector<int> sonuc;
+    while (db::nextRow(q))
+        sonuc.push_back(q.value(0).toInt());
+    return sonuc;
 }
 
 double msSince(std::int64_t bas) {

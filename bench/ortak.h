@@ -48,8 +48,12 @@ bool buyukOrnegeGec(const QTemporaryDir& klasor, const ornek::Boyut& boyut = kBu
 int olcumProgrami(int argc, char** argv, const char* ad, const ornek::Boyut& boyut,
                   const std::function<bool(const QString& klasor)>& olc);
 
-// The median of `v`, 0 when empty.
+// The median of `v`, 0 when empty; the largest, 0 when empty.
 double ortanca(std::vector<double> v);
+double enUzun(const std::vector<double>& v);
+
+// The first column of `sql` (one bound value: `adet`) on bag's connection, as numbers.
+std::vector<int> numaralar(const QString& sql, int adet);
 
 // Milliseconds since `bas` (a reading of simdiNs).
 double msSince(std::int64_t bas);

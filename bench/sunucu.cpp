@@ -42,18 +42,6 @@ struct Olcu {
     std::vector<double> okur;
 };
 
-double enUzun(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
-std::vector<int> numaralar(const QString& sql, int adet) {
-    QSqlQuery q = db::runStatement(bag->baglanti, sql, {}, {adet});
-    std::vector<int> sonuc;
-    while (db::nextRow(q))
-        sonuc.push_back(q.value(0).toInt());
-    return sonuc;
-}
-
 qlonglong say(const QString& sql) {
     QSqlQuery q = db::runStatement(bag->baglanti, sql);
     return db::nextRow(q) ? q.value(0).toLongLong() : -1;
@@ -66,16 +54,16 @@ void hata(const QString& metin) {
 // Through the circulation window's buttons, as in the lending measurement; every book
 // lent is checked back again at the end.
 void odunc(Olcu& o) {
-    const std::vector<int> kitaplar = numaralar(
+    const std::vector<int> kitaplar = olcum::numaralar(
         QStringLiteral("select no from kitap where durum is null or durum = 0 order by no limit ?"),
         static_cast<int>(kCift));
-    const std::vector<int> uyeler = numaralar(
+    const std::vector<int> uyeler = olcum::numaralar(
         QStringLiteral("select no from uye order by no limit ?"), static_cast<int>(kCift));
     if (kitaplar.size() != kCift || uyeler.size() != kCift)
         hata(QStringLiteral("Örnekte yeterince boşta kitap ya da üye yok."));
     const qlonglong sonOdunc = say(QStringLiteral("select max(no) from islem"));
     const QString odunctekiler = QStringLiteral("select no from kitap where durum = 1 and no <= ?");
-    const std::size_t oncedenOduncte = numaralar(odunctekiler, kitaplar.back()).size();
+    const std::size_t oncedenOduncte = olcum::numaralar(odunctekiler, kitaplar.back()).size();
     oturum_personel_no = 1;
     Form10->Show();
     if (!olcum::ekranaGelsin(Form10))
@@ -109,7 +97,7 @@ void odunc(Olcu& o) {
     if (!db::nextRow(q) || q.value(0).toLongLong() != static_cast<qlonglong>(kCift) ||
         q.value(1).toLongLong() != 0)
         hata(QStringLiteral("Ödünç kayıtları beklenmedik."));
-    if (numaralar(odunctekiler, kitaplar.back()).size() != oncedenOduncte)
+    if (olcum::numaralar(odunctekiler, kitaplar.back()).size() != oncedenOduncte)
         hata(QStringLiteral("Geri alınan bir kitap ödünçte görünüyor."));
 }
 
@@ -192,8 +180,8 @@ void yaz(const char* motor, const Olcu& o) {
     std::printf("sunucu_%s acilis_ms=%.1f ver_ortanca_ms=%.2f ver_en_uzun_ms=%.2f "
                 "al_ortanca_ms=%.2f al_en_uzun_ms=%.2f tus_ortanca_ms=%.2f tus_en_uzun_ms=%.2f "
                 "gecikme_ms=%.0f okur_ortanca_ms=%.0f\n",
-                motor, o.acilis, olcum::ortanca(o.ver), enUzun(o.ver), olcum::ortanca(o.al),
-                enUzun(o.al), olcum::ortanca(o.tus), enUzun(o.tus), o.gecikme,
+                motor, o.acilis, olcum::ortanca(o.ver), olcum::enUzun(o.ver), olcum::ortanca(o.al),
+                olcum::enUzun(o.al), olcum::ortanca(o.tus), olcum::enUzun(o.tus), o.gecikme,
                 olcum::ortanca(o.okur));
     std::fflush(stdout);
 }
