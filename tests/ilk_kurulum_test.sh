@@ -18,6 +18,8 @@ fail() {
   [[ -f $work/out.txt ]] && sed 's/^/  program: /' "$work/out.txt"
   exit 1
 }
+# shellcheck source=tests/masaustu.sh
+source "$(dirname "$0")/masaustu.sh"
 
 # The launcher where a package puts it, PREFIX/libexec/kutuphane, under a prefix whose
 # bin/ is empty for now: the program is then looked up on PATH.
@@ -93,16 +95,8 @@ baslat_sahte "$work/ev2"
 grep -q "kutuphane programı bulunamadı" "$work/hata.txt" || fail "no message: $(cat "$work/hata.txt")"
 
 # The real program on a display of our own.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-unset QT_QPA_PLATFORM XDG_CONFIG_HOME
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+masaustu_baslat
+unset XDG_CONFIG_HOME
 # The programs as the package installs them (its install rules, into a folder of our
 # own): the installed launcher finds the installed program beside it.
 (cd "$work" && cmake --install "$(dirname "$program")" --prefix "$work/paket" >/dev/null) ||
@@ -110,27 +104,6 @@ sleep 1
 baslat=$work/paket/libexec/kutuphane/kutuphane-baslat
 [[ -x $baslat && -x $work/paket/bin/kutuphane ]] || fail "launcher or program not installed"
 
-# Waits up to 20 s for a visible window titled exactly $1; prints its id.
-window() {
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-# Waits up to 20 s for process $1 to end; sets $status to its exit status.
-finish() {
-  for _ in $(seq 100); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      status=$?
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
 # Starts the launcher with HOME $1; $app is the program it became.
 start() {
   HOME=$1 "$baslat" >"$work/out.txt" 2>&1 &

@@ -19,41 +19,10 @@ fail() {
   [[ -f $work/out.txt ]] && sed 's/^/  program: /' "$work/out.txt"
   exit 1
 }
+# shellcheck source=tests/masaustu.sh
+source "$(dirname "$0")/masaustu.sh"
 
-# A display of our own, with a window manager so maximised windows fill it.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-unset QT_QPA_PLATFORM
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-
-# Waits up to 20 s for a visible window titled exactly $1; prints its id.
-window() {
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-# Waits up to 20 s for process $1 to end; sets $status to its exit status. Runs in
-# this shell, not a subshell, because only the parent can wait for its child.
-finish() {
-  for _ in $(seq 100); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      status=$?
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
+masaustu_baslat
 
 mkdir "$work/lib" && cd "$work/lib"
 printf 'gizli parola\n' | "$kur" --kullanici yonetici --parola-stdin --ornek >/dev/null 2>&1 ||
