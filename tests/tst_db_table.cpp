@@ -622,6 +622,30 @@ private slots:
         QCOMPARE(t.valueAt(2500, 3).toInt(), 2501);
     }
 
+    // A walk through the rows reads ahead in growing blocks, so a pass over many rows
+    // costs few statements; a jump reads only the block it lands in.
+    void walkReadsAheadJumpDoesNot() {
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO islem (islem_tarih, iade_tarih, uye_no, kitap_no, personel_no) "
+            "SELECT '01.03.2026', '0', i, i, 1 FROM n"));
+        db::Table t(conn.get(), QStringLiteral("islem"));
+        t.Open();
+        for (int row = 0; row < 600; ++row)
+            QCOMPARE(t.valueAt(row, 3).toInt(), row + 1);
+        // Blocks of 128, 256 and 512 rows: read ahead past the rows looked at, where
+        // blocks of 128 alone would have stopped at 640.
+        QCOMPARE(t.cachedRows(), std::size_t{896});
+        const std::size_t walked = t.cachedRows();
+        QCOMPARE(t.valueAt(4000, 3).toInt(), 4001);
+        QCOMPARE(t.cachedRows(), walked + 128);
+        // A walk on from there to the end: every row from the jump's block on is read,
+        // and nothing else.
+        for (int row = 4001; row < 5000; ++row)
+            QCOMPARE(t.valueAt(row, 3).toInt(), row + 1);
+        QCOMPARE(t.cachedRows(), walked + (5000 - 4000 / 128 * 128));
+    }
+
     // The step before posting runs for every Post of a row in entry: it may change
     // fields, put one back as stored, or stop the Post with the row still in entry.
     void stepBeforePost() {

@@ -251,6 +251,8 @@ void DataSet::clearRows() {
     keys_.clear();
     keys_.shrink_to_fit();
     cache_.clear();
+    readEnd_ = 0;
+    readStreak_ = 0;
 }
 
 const DataSet::Row& DataSet::keyedRow(std::size_t index) {
@@ -258,7 +260,14 @@ const DataSet::Row& DataSet::keyedRow(std::size_t index) {
     if (auto it = cache_.find(key); it != cache_.end())
         return it->second;
     const std::size_t start = index - index % kBlock;
-    const std::size_t end = std::min(start + kBlock, keys_.size());
+    // A walk (each read starting where the last ended) reads 128, 128, 256, 512, then
+    // 1024 rows at a time: a pass over 100 000 rows costs about a hundred statements,
+    // not eight hundred.
+    readStreak_ = start == readEnd_ ? readStreak_ + 1 : 0;
+    const std::size_t span = static_cast<std::size_t>(kBlock)
+                             << std::min(std::max(readStreak_ - 1, 0), 3);
+    const std::size_t end = std::min(start + span, keys_.size());
+    readEnd_ = end;
     std::vector<std::int64_t> wanted;
     for (std::size_t i = start; i < end; ++i)
         if (!cache_.count(keys_[i]))

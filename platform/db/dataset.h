@@ -162,6 +162,11 @@ protected:
     QList<bool> integer_;
     std::vector<std::int64_t> keys_;              // the rows held, in their order
     std::unordered_map<std::int64_t, Row> cache_; // values of the rows read so far
+    // Where the last read of rows ended, and how many reads in a row each began there:
+    // a walk through the rows reads ahead in growing blocks, a look here and there
+    // reads only the block it needs.
+    std::size_t readEnd_ = 0;
+    int readStreak_ = 0;
 };
 
 // Notifies bound controls about one dataset; controls bind to this, not to the dataset.
