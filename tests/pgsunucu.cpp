@@ -58,17 +58,7 @@ QVariant runAlone(const PgSunucu& server, const QString& sql, const QVariantList
         QSqlDatabase database = server.open(name);
         {
             QSqlQuery q(database);
-            // The driver prepares with PREPARE ... AS, which takes no CREATE, SET or the
-            // like: a statement without values runs as it is.
-            bool ok;
-            if (values.isEmpty()) {
-                ok = q.exec(sql);
-            } else if ((ok = q.prepare(sql))) {
-                for (const QVariant& value : values)
-                    q.addBindValue(value);
-                ok = q.exec();
-            }
-            if (!ok)
+            if (!PgSunucu::execute(q, sql, values))
                 failure = q.lastError().text();
             else if (q.isSelect() && q.next())
                 result = q.value(0);
@@ -82,6 +72,18 @@ QVariant runAlone(const PgSunucu& server, const QString& sql, const QVariantList
 }
 
 } // namespace
+
+bool PgSunucu::execute(QSqlQuery& query, const QString& sql, const QVariantList& values) {
+    // The driver prepares with PREPARE ... AS, which takes no CREATE, SET or several
+    // statements at once: a statement without values runs as it is.
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
 
 PgSunucu::PgSunucu(const QString& binDir, bool durable) : bin_(binDir) {
     for (const char* program : {"initdb", "pg_ctl", "postgres"}) {

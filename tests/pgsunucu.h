@@ -5,6 +5,7 @@
 // stopped and removed again with the object.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -49,6 +50,9 @@ public:
     // Runs a statement through a connection of its own, as another desk would; throws
     // std::runtime_error with the driver's text when it fails.
     void exec(const QString& sql, const QVariantList& values = {}) const;
+    // Runs `sql` on `query`'s connection, `values` bound when there are any; false with
+    // the error in the query when it fails.
+    static bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values);
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
 
     // Stops the server at once, as a crash or a pulled cable would (open connections

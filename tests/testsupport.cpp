@@ -69,17 +69,7 @@ void TestDb::onServer(const QString& sql, const QVariantList& values,
         }
         QSqlDatabase database = QSqlDatabase::database(connection_, false);
         QSqlQuery q(database);
-        // Statements without values run as they are: the driver's prepare takes no
-        // CREATE, SET or several statements at once.
-        bool ok;
-        if (values.isEmpty()) {
-            ok = q.exec(sql);
-        } else if ((ok = q.prepare(sql))) {
-            for (const QVariant& value : values)
-                q.addBindValue(value);
-            ok = q.exec();
-        }
-        if (ok) {
+        if (PgSunucu::execute(q, sql, values)) {
             if (read)
                 read(q);
             return;
