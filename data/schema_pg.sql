@@ -134,3 +134,131 @@ $$;
 
 CREATE OR REPLACE TRIGGER kitap_gunluk_sil AFTER DELETE ON kitap
     FOR EACH ROW EXECUTE FUNCTION kitap_gunluk_sil();
+
+-- Every desk keeps the numbers of each table's rows and reads them all again only when
+-- rows may have come, gone or been renumbered since it read them. Each such change is
+-- noted here with the transaction and the connection that made it; a desk asks for
+-- the notes that the snapshot of its last read could not see. A note names the row
+-- when its statement touched one row. Changed values need no note.
+CREATE TABLE IF NOT EXISTS satir_gunluk (
+    tablo text NOT NULL,
+    yazan xid8 NOT NULL DEFAULT pg_current_xact_id(),
+    oturum integer NOT NULL DEFAULT pg_backend_pid(),
+    tur text NOT NULL,
+    adet bigint NOT NULL,
+    anahtar bigint,
+    zaman timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+
+CREATE INDEX IF NOT EXISTS satir_gunluk_yazan ON satir_gunluk (tablo, yazan);
+
+-- Notes older than a day are removed when a desk connects; the newest transaction
+-- removed is kept here, and a desk whose last read may not have seen it reads again.
+CREATE TABLE IF NOT EXISTS satir_gunluk_budama (
+    tek boolean PRIMARY KEY DEFAULT true CHECK (tek),
+    yazan xid8 NOT NULL
+);
+
+CREATE OR REPLACE FUNCTION satir_gunluk_ekle() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO satir_gunluk (tablo, tur, adet, anahtar)
+        SELECT TG_TABLE_NAME, 'e', count(*), CASE WHEN count(*) = 1 THEN min(no) END
+        FROM yeni HAVING count(*) > 0;
+    RETURN NULL;
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION satir_gunluk_sil() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO satir_gunluk (tablo, tur, adet, anahtar)
+        SELECT TG_TABLE_NAME, 's', count(*), CASE WHEN count(*) = 1 THEN min(no) END
+        FROM eski HAVING count(*) > 0;
+    RETURN NULL;
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION satir_gunluk_numara() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO satir_gunluk (tablo, tur, adet, anahtar) VALUES (TG_TABLE_NAME, 'n', 1, NEW.no);
+    RETURN NULL;
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION satir_gunluk_bosalt() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO satir_gunluk (tablo, tur, adet) VALUES (TG_TABLE_NAME, 's', 0);
+    RETURN NULL;
+END;
+$$;
+
+CREATE OR REPLACE TRIGGER kategori_satir_ekle AFTER INSERT ON kategori REFERENCING NEW TABLE AS yeni
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_ekle();
+
+CREATE OR REPLACE TRIGGER kategori_satir_sil AFTER DELETE ON kategori REFERENCING OLD TABLE AS eski
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_sil();
+
+CREATE OR REPLACE TRIGGER kategori_satir_numara AFTER UPDATE OF no ON kategori
+    FOR EACH ROW WHEN (OLD.no IS DISTINCT FROM NEW.no) EXECUTE FUNCTION satir_gunluk_numara();
+
+CREATE OR REPLACE TRIGGER kategori_satir_bosalt AFTER TRUNCATE ON kategori
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_bosalt();
+
+CREATE OR REPLACE TRIGGER kitap_satir_ekle AFTER INSERT ON kitap REFERENCING NEW TABLE AS yeni
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_ekle();
+
+CREATE OR REPLACE TRIGGER kitap_satir_sil AFTER DELETE ON kitap REFERENCING OLD TABLE AS eski
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_sil();
+
+CREATE OR REPLACE TRIGGER kitap_satir_numara AFTER UPDATE OF no ON kitap
+    FOR EACH ROW WHEN (OLD.no IS DISTINCT FROM NEW.no) EXECUTE FUNCTION satir_gunluk_numara();
+
+CREATE OR REPLACE TRIGGER kitap_satir_bosalt AFTER TRUNCATE ON kitap
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_bosalt();
+
+CREATE OR REPLACE TRIGGER uye_satir_ekle AFTER INSERT ON uye REFERENCING NEW TABLE AS yeni
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_ekle();
+
+CREATE OR REPLACE TRIGGER uye_satir_sil AFTER DELETE ON uye REFERENCING OLD TABLE AS eski
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_sil();
+
+CREATE OR REPLACE TRIGGER uye_satir_numara AFTER UPDATE OF no ON uye
+    FOR EACH ROW WHEN (OLD.no IS DISTINCT FROM NEW.no) EXECUTE FUNCTION satir_gunluk_numara();
+
+CREATE OR REPLACE TRIGGER uye_satir_bosalt AFTER TRUNCATE ON uye
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_bosalt();
+
+CREATE OR REPLACE TRIGGER personel_satir_ekle AFTER INSERT ON personel REFERENCING NEW TABLE AS yeni
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_ekle();
+
+CREATE OR REPLACE TRIGGER personel_satir_sil AFTER DELETE ON personel REFERENCING OLD TABLE AS eski
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_sil();
+
+CREATE OR REPLACE TRIGGER personel_satir_numara AFTER UPDATE OF no ON personel
+    FOR EACH ROW WHEN (OLD.no IS DISTINCT FROM NEW.no) EXECUTE FUNCTION satir_gunluk_numara();
+
+CREATE OR REPLACE TRIGGER personel_satir_bosalt AFTER TRUNCATE ON personel
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_bosalt();
+
+CREATE OR REPLACE TRIGGER gorev_satir_ekle AFTER INSERT ON gorev REFERENCING NEW TABLE AS yeni
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_ekle();
+
+CREATE OR REPLACE TRIGGER gorev_satir_sil AFTER DELETE ON gorev REFERENCING OLD TABLE AS eski
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_sil();
+
+CREATE OR REPLACE TRIGGER gorev_satir_numara AFTER UPDATE OF no ON gorev
+    FOR EACH ROW WHEN (OLD.no IS DISTINCT FROM NEW.no) EXECUTE FUNCTION satir_gunluk_numara();
+
+CREATE OR REPLACE TRIGGER gorev_satir_bosalt AFTER TRUNCATE ON gorev
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_bosalt();
+
+CREATE OR REPLACE TRIGGER islem_satir_ekle AFTER INSERT ON islem REFERENCING NEW TABLE AS yeni
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_ekle();
+
+CREATE OR REPLACE TRIGGER islem_satir_sil AFTER DELETE ON islem REFERENCING OLD TABLE AS eski
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_sil();
+
+CREATE OR REPLACE TRIGGER islem_satir_numara AFTER UPDATE OF no ON islem
+    FOR EACH ROW WHEN (OLD.no IS DISTINCT FROM NEW.no) EXECUTE FUNCTION satir_gunluk_numara();
+
+CREATE OR REPLACE TRIGGER islem_satir_bosalt AFTER TRUNCATE ON islem
+    FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_bosalt();

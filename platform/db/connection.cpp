@@ -71,6 +71,7 @@ void Connection::closeHandle() {
         return;
     {
         QSqlDatabase database = QSqlDatabase::database(name_, false);
+        engine::closing(database);
         database.close();
     }
     QSqlDatabase::removeDatabase(name_);

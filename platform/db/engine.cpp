@@ -2,6 +2,8 @@
 #include "platform/db/engine.h"
 #include "platform/db/engine_parts.h"
 
+#include <atomic>
+
 namespace db::engine {
 
 namespace {
@@ -49,6 +51,31 @@ std::optional<std::vector<std::vector<QVariant>>> allRows(QSqlDatabase& database
     if (onServer(database))
         return std::nullopt;
     return sqlite::allRows(database, sql, named, positional);
+}
+
+QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
+              const QVariantList& positional, bool* ok) {
+    if (onServer(database))
+        return pg::run(database, sql, named, positional, ok);
+    QSqlQuery q(database);
+    q.setForwardOnly(true);
+    *ok = q.prepare(sql);
+    if (!*ok)
+        return q;
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        const QString key =
+            it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+        q.bindValue(key, it.value());
+    }
+    for (int i = 0; i < positional.size(); ++i)
+        q.bindValue(i, positional.at(i));
+    *ok = q.exec();
+    return q;
+}
+
+void closing(QSqlDatabase& database) {
+    if (onServer(database))
+        pg::closing(database);
 }
 
 void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& keyColumn,
@@ -115,6 +142,36 @@ QString describe(const QSqlError& error) {
     if (pg::isOwnError(error))
         return pg::describe(error);
     return sqlite::describe(error);
+}
+
+std::uint64_t newWatchId() {
+    static std::atomic<std::uint64_t> ids{0};
+    return ++ids;
+}
+
+ChangeWatch::ChangeWatch(QSqlDatabase& database)
+    : log_(onServer(database) ? pg::changeLog(database) : sqlite::changeLog(database)) {}
+
+ChangeWatch::~ChangeWatch() = default;
+
+bool ChangeWatch::follows(const QString& table, const QString& keyColumn) {
+    return log_->follows(table, keyColumn);
+}
+
+ChangeWatch::Mark ChangeWatch::mark(const QString& table) {
+    return log_->mark(table);
+}
+
+bool ChangeWatch::keysKept(const Mark& mark, const QString& table,
+                           const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded,
+                           Moves* moves) {
+    if (moves)
+        *moves = {};
+    return log_->keysKept(mark, table, sortedKeys, ownAdded, moves);
+}
+
+void ChangeWatch::advance(Mark& mark, const QString& table) {
+    log_->advance(mark, table);
 }
 
 int schemaObjectCount(QSqlDatabase& database, const QStringList& names) {

@@ -50,6 +50,15 @@ std::optional<std::vector<std::vector<QVariant>>> allRows(QSqlDatabase& database
                                                           const QMap<QString, QVariant>& named,
                                                           const QVariantList& positional);
 
+// Prepares and runs one statement with its values (named ones with or without their
+// colon). On failure `ok` is false and the query holds the engine's error; it is let go
+// only after the failure has been dealt with (undoStatement). On a server the prepared
+// statement is kept for the next run of the same text on the connection.
+QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
+              const QVariantList& positional, bool* ok);
+// Called just before a connection closes: what the engine keeps for it goes.
+void closing(QSqlDatabase& database);
+
 // A write transaction that holds the write lock from its start; its commit (an Error
 // when it fails, the transaction then still open) and its rollback (never fails).
 void beginWrite(QSqlDatabase& database);
@@ -113,7 +122,9 @@ private:
 // Follows, for one open connection, which rows its own statements add, remove or
 // change in each table, and whether another program has committed since, so that a
 // table can tell without reading them all again whether its keys are still the ones
-// it read. Made when the connection opens, ended before it closes.
+// it read. Made when the connection opens, ended before it closes. On a file the
+// engine reports each row change; on a server the schema's triggers note every row
+// added, removed or renumbered with the transaction that did it.
 class ChangeWatch {
 public:
     explicit ChangeWatch(QSqlDatabase& database);
@@ -126,27 +137,37 @@ public:
         std::int64_t otherCommits = 0;
         std::uint64_t comings = 0;
         std::size_t changes = 0;
+        QString snapshot; // on a server: which transactions the read could see
     };
     // Whether the engine reports this table's row changes by the value of `keyColumn`;
     // only then can marks of the table be trusted.
     bool follows(const QString& table, const QString& keyColumn);
     // Taken just before a table's keys are read.
     Mark mark(const QString& table);
-    // True when, since `mark`, no program has committed to the file and this connection
-    // has added `ownAdded` rows to `table` (the caller's own, already in `sortedKeys`),
-    // removed none and given none a key that is not in `sortedKeys` (the keys read
-    // after the mark, with the caller's own additions).
+    // Rows others added or removed since a mark, each by its key.
+    struct Moves {
+        std::vector<std::int64_t> added;
+        std::vector<std::int64_t> removed;
+    };
+    // True when, since `mark`, no other program has added, removed or re-keyed rows of
+    // `table` and this connection has added `ownAdded` rows to it (the caller's own,
+    // already in `sortedKeys`), removed none and given none a key that is not in
+    // `sortedKeys` (the keys read after the mark, with the caller's own additions).
+    // With `moves`, an engine that knows each row others added or removed may say true
+    // all the same and tell them there: `sortedKeys` with them applied is then what a
+    // read now gives.
     bool keysKept(const Mark& mark, const QString& table,
-                  const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded = 0);
+                  const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded = 0,
+                  Moves* moves = nullptr);
 
     // After keysKept said true: the mark then counts what this connection has done so
     // far as seen (the caller's own additions now among its keys as read).
     void advance(Mark& mark, const QString& table);
 
+    // Each engine's own record of changes (engine_parts.h).
     struct Log;
 
 private:
-    QSqlDatabase database_;
     std::unique_ptr<Log> log_;
 };
 

@@ -8,6 +8,21 @@
 
 namespace db::engine {
 
+// What ChangeWatch asks of an engine; each method means what its ChangeWatch twin says.
+struct ChangeWatch::Log {
+    virtual ~Log() = default;
+    virtual bool follows(const QString& table, const QString& keyColumn) = 0;
+    virtual ChangeWatch::Mark mark(const QString& table) = 0;
+    virtual bool keysKept(const ChangeWatch::Mark& mark, const QString& table,
+                          const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded,
+                          ChangeWatch::Moves* moves) = 0;
+    virtual void advance(ChangeWatch::Mark& mark, const QString& table) = 0;
+};
+
+// Tells logs apart, so that a mark taken by one is never trusted by another (a
+// connection opened again gets a new one).
+std::uint64_t newWatchId();
+
 namespace sqlite {
 void configure(QSqlDatabase& database, const QString& path, int busyMs);
 void prepareOpened(QSqlDatabase& database, const QString& path);
@@ -26,6 +41,7 @@ void copyLogBack(QSqlDatabase& database);
 int resultKeyColumn(QSqlDatabase& database, const QString& sql);
 QString describe(const QSqlError& error);
 int schemaObjectCount(QSqlDatabase& database, const QStringList& names);
+std::unique_ptr<ChangeWatch::Log> changeLog(QSqlDatabase& database);
 } // namespace sqlite
 
 namespace pg {
@@ -51,6 +67,10 @@ bool isOwnError(const QSqlError& error);
 QString describe(const QSqlError& error);
 int schemaObjectCount(QSqlDatabase& database, const QStringList& names);
 QString displayName(const QString& conninfo);
+std::unique_ptr<ChangeWatch::Log> changeLog(QSqlDatabase& database);
+QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
+              const QVariantList& positional, bool* ok);
+void closing(QSqlDatabase& database);
 } // namespace pg
 
 } // namespace db::engine

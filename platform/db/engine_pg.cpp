@@ -7,13 +7,17 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlResult>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
 #include <cstdlib>
 #include <libpq-fe.h>
+#include <list>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace db::engine::pg {
 
@@ -210,6 +214,160 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
 
 namespace {
 
+// A statement the driver has prepared on the server, kept for the next run of the same
+// text: the driver prepares, runs and frees each statement in three round trips, and a
+// kept one runs in one. Per connection, the most recently used ones only.
+class StatementPool {
+public:
+    static constexpr std::size_t kKept = 64;
+
+    std::optional<QSqlQuery> take(const QString& sql) {
+        const auto it = bySql_.find(sql);
+        if (it == bySql_.end())
+            return std::nullopt;
+        QSqlQuery q = std::move(it->second->second);
+        order_.erase(it->second);
+        bySql_.erase(it);
+        return q;
+    }
+    void give(const QString& sql, QSqlQuery q) {
+        if (bySql_.count(sql))
+            return; // another of the same text is kept already; this one is freed
+        order_.emplace_front(sql, std::move(q));
+        bySql_.emplace(sql, order_.begin());
+        if (order_.size() > kKept) {
+            bySql_.erase(order_.back().first);
+            order_.pop_back();
+        }
+    }
+    void clear() {
+        bySql_.clear();
+        order_.clear();
+    }
+
+private:
+    using Entry = std::pair<QString, QSqlQuery>;
+    std::list<Entry> order_; // most recently given first
+    std::unordered_map<QString, std::list<Entry>::iterator> bySql_;
+};
+
+std::unordered_map<QString, std::shared_ptr<StatementPool>>& pools() {
+    static std::unordered_map<QString, std::shared_ptr<StatementPool>> all;
+    return all;
+}
+
+// What the caller reads of a kept statement's result: every call goes to the driver's
+// own query, which goes back to its connection's pool when the caller lets go of it.
+class KeptResult final : public QSqlResult {
+public:
+    KeptResult(const QSqlDriver* driver, std::weak_ptr<StatementPool> pool, QString sql,
+               QSqlQuery query, bool keep)
+        : QSqlResult(driver), pool_(std::move(pool)), sql_(std::move(sql)),
+          query_(std::move(query)), keep_(keep) {
+        setForwardOnly(true);
+        if (!keep_) {
+            setLastError(query_.lastError());
+            return;
+        }
+        setSelect(query_.isSelect());
+        setActive(query_.isActive());
+    }
+    ~KeptResult() override {
+        const std::shared_ptr<StatementPool> pool = pool_.lock();
+        if (!keep_ || !pool)
+            return;
+        // The rows not read are let go now, as the driver does when it frees a query:
+        // the connection is then free for what comes next.
+        if (query_.isActive())
+            query_.nextResult();
+        query_.finish();
+        pool->give(sql_, std::move(query_));
+    }
+
+    QVariant handle() const override {
+        return query_.result() ? query_.result()->handle() : QVariant();
+    }
+
+protected:
+    QVariant data(int i) override { return query_.value(i); }
+    bool isNull(int i) override { return query_.isNull(i); }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int i) override {
+        if (i == at() + 1)
+            return fetchNext();
+        return moved(query_.seek(i), i);
+    }
+    bool fetchNext() override { return moved(query_.next(), at() + 1); }
+    bool fetchFirst() override { return moved(query_.first(), 0); }
+    bool fetchLast() override {
+        const bool ok = query_.last();
+        return moved(ok, query_.at());
+    }
+    int size() override { return query_.size(); }
+    int numRowsAffected() override { return query_.numRowsAffected(); }
+    QSqlRecord record() const override { return query_.record(); }
+    QVariant lastInsertId() const override { return query_.lastInsertId(); }
+    void detachFromResultSet() override { query_.finish(); }
+
+private:
+    bool moved(bool ok, int to) {
+        if (ok) {
+            setAt(to);
+            return true;
+        }
+        setAt(QSql::AfterLastRow);
+        if (query_.lastError().isValid()) {
+            setLastError(query_.lastError());
+            keep_ = false; // a result broken off (a lost server) is not trusted again
+        }
+        return false;
+    }
+
+    std::weak_ptr<StatementPool> pool_;
+    QString sql_;
+    mutable QSqlQuery query_;
+    bool keep_;
+};
+
+} // namespace
+
+QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
+              const QVariantList& positional, bool* ok) {
+    std::shared_ptr<StatementPool>& pool = pools()[database.connectionName()];
+    if (!pool)
+        pool = std::make_shared<StatementPool>();
+    std::optional<QSqlQuery> kept = pool->take(sql);
+    QSqlQuery q = kept ? std::move(*kept) : QSqlQuery(database);
+    bool done = true;
+    if (!kept) {
+        q.setForwardOnly(true);
+        done = q.prepare(sql);
+    }
+    if (done) {
+        for (auto it = named.cbegin(); it != named.cend(); ++it) {
+            const QString key =
+                it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+            q.bindValue(key, it.value());
+        }
+        for (int i = 0; i < positional.size(); ++i)
+            q.bindValue(i, positional.at(i));
+        done = q.exec();
+    }
+    *ok = done;
+    // A failed statement is freed with its query, after the caller has undone it.
+    return QSqlQuery(new KeptResult(database.driver(), pool, sql, std::move(q), done));
+}
+
+void closing(QSqlDatabase& database) {
+    const auto it = pools().find(database.connectionName());
+    if (it == pools().end())
+        return;
+    it->second->clear();
+    pools().erase(it);
+}
+
+namespace {
+
 // BEGIN, then each lock statement with its one value, then the first statement's mark.
 // Held to the end of the transaction: another desk's write waits at the locks, up to
 // lock_timeout, before it reads anything it means to change.
@@ -219,14 +377,14 @@ void begin(QSqlDatabase& database, const std::vector<std::pair<QString, qlonglon
         throw Error(describe(start.lastError()));
     QSqlError failure;
     {
+        QSqlQuery failed; // freed after the rollback, which an aborted transaction needs
         for (const auto& [sql, value] : locks) {
-            QSqlQuery lock(database);
-            if (lock.prepare(sql)) {
-                lock.addBindValue(value);
-                if (lock.exec())
-                    continue;
-            }
+            bool ok = false;
+            QSqlQuery lock = run(database, sql, {}, {value}, &ok);
+            if (ok)
+                continue;
             failure = lock.lastError();
+            failed = std::move(lock);
             break;
         }
         if (!failure.isValid()) {
@@ -275,8 +433,15 @@ void undoStatement(QSqlDatabase& database) {
 
 void commitWrite(QSqlDatabase& database) {
     // After a failed statement the server takes COMMIT for ROLLBACK without an error:
-    // a transaction it has aborted is found out first.
-    {
+    // a transaction it has aborted is found out first. The client library knows it from
+    // the server's last answer; while a result is still being read it is asked.
+    PGconn* connection = nativeConnection(database);
+    if (connection && PQstatus(connection) == CONNECTION_OK &&
+        PQtransactionStatus(connection) == PQTRANS_INERROR)
+        throw Error(describe(QSqlError(QStringLiteral("QPSQL: aborted"),
+                                       QStringLiteral("current transaction is aborted"),
+                                       QSqlError::TransactionError, QStringLiteral("25P02"))));
+    if (!connection || PQtransactionStatus(connection) != PQTRANS_INTRANS) {
         QSqlQuery probe(database);
         if (!probe.exec(QStringLiteral("SELECT 1")))
             throw Error(describe(probe.lastError()));
@@ -334,6 +499,151 @@ int resultKeyColumn(QSqlDatabase& database, QSqlQuery& open) {
             return origin.column;
     }
     return -1;
+}
+
+namespace {
+
+// The triggers that note a table's added, removed and renumbered rows in satir_gunluk;
+// the functions behind them know the key by the name `no`.
+const char* const kNoteTriggers[] = {"_satir_ekle", "_satir_sil", "_satir_numara", "_satir_bosalt"};
+
+// The server's notes of row changes, read against the snapshot of the last read. A
+// note of another connection means the rows may differ; this connection's own notes are
+// matched with what the caller knows it did.
+struct ServerLog final : ChangeWatch::Log {
+    QSqlDatabase database;
+    std::uint64_t id = newWatchId();
+    qlonglong session = 0; // the server's process for this connection; 0: not known
+    std::unordered_map<QString, QString> checked; // per table: snapshot of the last check
+
+    explicit ServerLog(QSqlDatabase& db) : database(db) {
+        QSqlQuery q(database);
+        if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
+            session = q.value(0).toLongLong();
+        // Housekeeping: notes older than a day go, and the newest transaction among them
+        // is kept. Fails harmlessly where the notes are not there yet or cannot be
+        // written now; another start does it then.
+        q.exec(QStringLiteral(
+            "WITH eski AS (DELETE FROM satir_gunluk WHERE zaman < now() - interval '1 day' "
+            "RETURNING yazan) INSERT INTO satir_gunluk_budama (tek, yazan) SELECT true, "
+            "max(yazan) FROM eski HAVING count(*) > 0 ON CONFLICT (tek) DO UPDATE SET yazan = "
+            "greatest(satir_gunluk_budama.yazan, excluded.yazan)"));
+    }
+
+    // A mark is worth taking only between transactions: inside one, its own uncommitted
+    // notes look seen to its snapshot and go with a rollback.
+    bool idle() const {
+        PGconn* connection = nativeConnection(database);
+        return session != 0 && connection && PQstatus(connection) == CONNECTION_OK &&
+               PQtransactionStatus(connection) == PQTRANS_IDLE;
+    }
+
+    bool follows(const QString& table, const QString& keyColumn) override {
+        if (session == 0 || keyColumn.compare(QLatin1String("no"), Qt::CaseInsensitive) != 0)
+            return false;
+        QStringList marks;
+        QVariantList values{table.toLower()};
+        for (const char* suffix : kNoteTriggers) {
+            marks << QStringLiteral("CAST(? AS text)");
+            values << table.toLower() + QLatin1String(suffix);
+        }
+        try {
+            QSqlQuery q = runStatement(
+                database,
+                QStringLiteral("SELECT count(*) FROM pg_catalog.pg_trigger t "
+                               "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = current_schema() AND c.relname = CAST(? AS "
+                               "text) AND t.tgenabled <> 'D' AND t.tgname IN (%1)")
+                    .arg(marks.join(QStringLiteral(", "))),
+                {}, values);
+            return nextRow(q) && q.value(0).toInt() == static_cast<int>(std::size(kNoteTriggers));
+        } catch (const Error&) {
+            return false;
+        }
+    }
+
+    ChangeWatch::Mark mark(const QString&) override {
+        ChangeWatch::Mark m;
+        if (!idle())
+            return m;
+        QSqlQuery q(database);
+        if (!q.exec(QStringLiteral("SELECT CAST(pg_current_snapshot() AS text)")) || !q.next())
+            return m;
+        m.snapshot = q.value(0).toString();
+        m.watch = id;
+        return m;
+    }
+
+    bool keysKept(const ChangeWatch::Mark& mark, const QString& table,
+                  const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded,
+                  ChangeWatch::Moves* moves) override {
+        if (mark.watch != id || mark.snapshot.isEmpty() || !idle())
+            return false;
+        // One statement, one snapshot: the notes the mark's snapshot could not see, a
+        // pruning that went past it (notes the mark may have missed are gone), and this
+        // statement's own snapshot, which becomes the mark if the keys can be kept.
+        const QString sql = QStringLiteral(
+            "WITH m AS (SELECT CAST(CAST(? AS text) AS pg_snapshot) AS s) "
+            "SELECT 0, CAST(pg_current_snapshot() AS text), 0, '', 0, CAST(NULL AS bigint) "
+            "UNION ALL SELECT 1, '', 0, 'b', 0, NULL FROM satir_gunluk_budama, m "
+            "WHERE yazan >= pg_snapshot_xmin(m.s) "
+            "UNION ALL SELECT 2, '', oturum, tur, adet, anahtar FROM satir_gunluk, m "
+            "WHERE tablo = CAST(? AS text) AND yazan >= pg_snapshot_xmin(m.s) "
+            "AND NOT pg_visible_in_snapshot(yazan, m.s)");
+        QString now;
+        std::size_t ownAdds = 0;
+        std::unordered_set<std::int64_t> named;
+        try {
+            QSqlQuery q = runStatement(database, sql, {}, {mark.snapshot, table.toLower()});
+            while (nextRow(q)) {
+                const int kind = q.value(0).toInt();
+                if (kind == 0) {
+                    now = q.value(1).toString();
+                    continue;
+                }
+                // A note of many rows, or two notes of one row (their order is not known),
+                // cannot be followed: the keys are read again.
+                if (kind != 2 || q.value(4).toLongLong() != 1 || q.value(5).isNull())
+                    return false;
+                const std::int64_t key = q.value(5).toLongLong();
+                if (!named.insert(key).second)
+                    return false;
+                const bool own = q.value(2).toLongLong() == session;
+                const bool known = std::binary_search(sortedKeys.begin(), sortedKeys.end(), key);
+                const QString what = q.value(3).toString();
+                if (what == QLatin1String("e") && known && own) {
+                    ++ownAdds; // the caller's own, as it says
+                } else if (what == QLatin1String("e") && !known && moves) {
+                    moves->added.push_back(key);
+                } else if (what == QLatin1String("s") && known && moves) {
+                    moves->removed.push_back(key);
+                } else if (what == QLatin1String("s") && !known) {
+                    // gone already from what the caller holds (its own delete)
+                } else if (!(what == QLatin1String("n") && known && own)) {
+                    return false;
+                }
+            }
+        } catch (const Error&) {
+            return false;
+        }
+        if (now.isEmpty() || ownAdds != ownAdded)
+            return false;
+        checked[table.toLower()] = now;
+        return true;
+    }
+
+    void advance(ChangeWatch::Mark& mark, const QString& table) override {
+        const auto it = checked.find(table.toLower());
+        if (it != checked.end())
+            mark.snapshot = it->second;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ChangeWatch::Log> changeLog(QSqlDatabase& database) {
+    return std::make_unique<ServerLog>(database);
 }
 
 bool isOwnError(const QSqlError& error) {

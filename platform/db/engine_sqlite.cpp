@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <sqlite3.h>
 #include <string>
@@ -356,18 +355,30 @@ BulkFill::~BulkFill() {
             QStringLiteral("PRAGMA cache_size = %1").arg(oldSize_.toLongLong()));
 }
 
+namespace {
+
 // What one connection's statements did to the rows of each table. The engine reports
 // every added, changed and removed row of an ordinary table by its row number, which
 // is the key where the key column stands for it; a changed key is reported under its
-// new value.
-struct ChangeWatch::Log {
+// new value. Whether another program has committed is the file's data version.
+struct FileLog final : ChangeWatch::Log {
     struct Table {
         std::uint64_t comings = 0;         // rows added or removed, and forgotten changes
         std::vector<std::int64_t> changes; // rows changed, by their key after the change
     };
+    QSqlDatabase database;
     sqlite3* raw = nullptr;
     std::uint64_t id = 0;
     std::unordered_map<std::string, Table> tables;
+
+    explicit FileLog(QSqlDatabase& db) : database(db), raw(nativeHandle(db)), id(newWatchId()) {
+        if (raw)
+            sqlite3_update_hook(raw, &FileLog::hook, this);
+    }
+    ~FileLog() override {
+        if (raw)
+            sqlite3_update_hook(raw, nullptr, nullptr);
+    }
 
     static std::string nameOf(const char* table) {
         std::string name(table ? table : "");
@@ -375,8 +386,10 @@ struct ChangeWatch::Log {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return name;
     }
+    Table& of(const QString& table) { return tables[nameOf(table.toUtf8().constData())]; }
+
     static void hook(void* self, int op, const char*, const char* table, sqlite3_int64 row) {
-        Table& t = static_cast<Log*>(self)->tables[nameOf(table)];
+        Table& t = static_cast<FileLog*>(self)->tables[nameOf(table)];
         if (op == SQLITE_UPDATE && t.changes.size() < kChangesKept) {
             t.changes.push_back(row);
             return;
@@ -387,101 +400,92 @@ struct ChangeWatch::Log {
         ++t.comings;
     }
     static constexpr std::size_t kChangesKept = 4096;
+
+    std::int64_t otherCommits() const {
+        // Moves whenever another connection commits to the file, never for our own.
+        sqlite3_stmt* stmt = nullptr;
+        std::int64_t version = -1;
+        if (sqlite3_prepare_v2(raw, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            version = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return version;
+    }
+
+    bool follows(const QString& table, const QString& keyColumn) override {
+        if (!raw)
+            return false;
+        // The key stands for the row number only when it is the table's one primary key
+        // column declared exactly INTEGER, without an index of its own (a table without
+        // row numbers, or a key declared otherwise, keeps one).
+        QSqlQuery q(database);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table))))
+            return false;
+        int keys = 0;
+        bool integerKey = false;
+        while (q.next()) {
+            if (q.value(5).toInt() <= 0)
+                continue;
+            ++keys;
+            integerKey =
+                q.value(1).toString().compare(keyColumn, Qt::CaseInsensitive) == 0 &&
+                q.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
+        if (keys != 1 || !integerKey)
+            return false;
+        if (!q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoteName(table))))
+            return false;
+        while (q.next())
+            if (q.value(3).toString() == QLatin1String("pk"))
+                return false;
+        return true;
+    }
+
+    ChangeWatch::Mark mark(const QString& table) override {
+        ChangeWatch::Mark m;
+        if (!raw)
+            return m;
+        m.otherCommits = otherCommits();
+        if (m.otherCommits < 0)
+            return m;
+        const Table& t = of(table);
+        m.watch = id;
+        m.comings = t.comings;
+        m.changes = t.changes.size();
+        return m;
+    }
+
+    bool keysKept(const ChangeWatch::Mark& mark, const QString& table,
+                  const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded,
+                  ChangeWatch::Moves*) override {
+        if (!raw || mark.watch != id)
+            return false;
+        const Table& t = of(table);
+        if (t.comings != mark.comings + ownAdded || t.changes.size() < mark.changes ||
+            otherCommits() != mark.otherCommits)
+            return false;
+        return std::all_of(t.changes.begin() + static_cast<std::ptrdiff_t>(mark.changes),
+                           t.changes.end(), [&](std::int64_t key) {
+                               return std::binary_search(sortedKeys.begin(), sortedKeys.end(), key);
+                           });
+    }
+
+    void advance(ChangeWatch::Mark& mark, const QString& table) override {
+        // Other programs' commits stay counted from the first mark: one made since the
+        // last look must still be found by the next.
+        const Table& t = of(table);
+        mark.comings = t.comings;
+        mark.changes = t.changes.size();
+    }
 };
 
-namespace {
-std::int64_t otherCommits(sqlite3* raw) {
-    // Moves whenever another connection commits to the file, never for our own.
-    sqlite3_stmt* stmt = nullptr;
-    std::int64_t version = -1;
-    if (sqlite3_prepare_v2(raw, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    return version;
-}
 } // namespace
 
-ChangeWatch::ChangeWatch(QSqlDatabase& database)
-    : database_(database), log_(std::make_unique<Log>()) {
-    static std::atomic<std::uint64_t> ids{0};
-    log_->raw = nativeHandle(database_);
-    log_->id = ++ids;
-    if (log_->raw)
-        sqlite3_update_hook(log_->raw, &Log::hook, log_.get());
-}
-
-ChangeWatch::~ChangeWatch() {
-    if (log_->raw)
-        sqlite3_update_hook(log_->raw, nullptr, nullptr);
-}
-
-bool ChangeWatch::follows(const QString& table, const QString& keyColumn) {
-    if (!log_->raw)
-        return false;
-    // The key stands for the row number only when it is the table's one primary key
-    // column declared exactly INTEGER, without an index of its own (a table without row
-    // numbers, or a key declared otherwise, keeps one).
-    QSqlQuery q(database_);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table))))
-        return false;
-    int keys = 0;
-    bool integerKey = false;
-    while (q.next()) {
-        if (q.value(5).toInt() <= 0)
-            continue;
-        ++keys;
-        integerKey =
-            q.value(1).toString().compare(keyColumn, Qt::CaseInsensitive) == 0 &&
-            q.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-    }
-    if (keys != 1 || !integerKey)
-        return false;
-    if (!q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoteName(table))))
-        return false;
-    while (q.next())
-        if (q.value(3).toString() == QLatin1String("pk"))
-            return false;
-    return true;
-}
-
-ChangeWatch::Mark ChangeWatch::mark(const QString& table) {
-    Mark m;
-    if (!log_->raw)
-        return m;
-    m.otherCommits = otherCommits(log_->raw);
-    if (m.otherCommits < 0)
-        return m;
-    const Log::Table& t = log_->tables[Log::nameOf(table.toUtf8().constData())];
-    m.watch = log_->id;
-    m.comings = t.comings;
-    m.changes = t.changes.size();
-    return m;
-}
-
-bool ChangeWatch::keysKept(const Mark& mark, const QString& table,
-                           const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded) {
-    if (!log_->raw || mark.watch != log_->id)
-        return false;
-    const Log::Table& t = log_->tables[Log::nameOf(table.toUtf8().constData())];
-    if (t.comings != mark.comings + ownAdded || t.changes.size() < mark.changes ||
-        otherCommits(log_->raw) != mark.otherCommits)
-        return false;
-    return std::all_of(t.changes.begin() + static_cast<std::ptrdiff_t>(mark.changes),
-                       t.changes.end(), [&](std::int64_t key) {
-                           return std::binary_search(sortedKeys.begin(), sortedKeys.end(), key);
-                       });
-}
-
-void ChangeWatch::advance(Mark& mark, const QString& table) {
-    // Other programs' commits stay counted from the first mark: one made since the
-    // last look must still be found by the next.
-    const Log::Table& t = log_->tables[Log::nameOf(table.toUtf8().constData())];
-    mark.comings = t.comings;
-    mark.changes = t.changes.size();
-}
-
 namespace sqlite {
+
+std::unique_ptr<ChangeWatch::Log> changeLog(QSqlDatabase& database) {
+    return std::make_unique<FileLog>(database);
+}
 
 int schemaObjectCount(QSqlDatabase& database, const QStringList& names) {
     if (names.isEmpty())

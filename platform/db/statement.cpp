@@ -22,21 +22,10 @@ QSqlQuery execute(const QSqlDatabase& database, const QString& sql,
     QString text = sql.trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
-    QSqlQuery q(database);
-    q.setForwardOnly(true);
-    if (!q.prepare(text)) {
-        const QString message = engine::describe(q.lastError());
-        failed();
-        throw Error(message);
-    }
-    for (auto it = named.cbegin(); it != named.cend(); ++it) {
-        const QString key =
-            it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        q.bindValue(key, it.value());
-    }
-    for (int i = 0; i < positional.size(); ++i)
-        q.bindValue(i, positional.at(i));
-    if (!q.exec()) {
+    QSqlDatabase handle = database;
+    bool ok = false;
+    QSqlQuery q = engine::run(handle, text, named, positional, &ok);
+    if (!ok) {
         const QString message = engine::describe(q.lastError());
         failed();
         throw Error(message);

@@ -94,8 +94,9 @@ void Table::Refresh() {
 }
 
 // Puts the rows this table added where a fresh read would show them (they show where
-// they were entered until then), and tells whether keys_ is now what a fresh read
-// would give.
+// they were entered until then), takes in the rows others added or removed when the
+// engine can tell each one, and tells whether keys_ is now what a fresh read would
+// give.
 bool Table::keysStillRead() {
     engine::ChangeWatch* watch = connection_->changes();
     if (!keysAsRead_ || !followed_ || !watch)
@@ -111,8 +112,17 @@ bool Table::keysStillRead() {
         keys_.erase(at);
         keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key);
     }
-    if (!watch->keysKept(mark_, table_, keys_, ownAdded_.size()))
+    engine::ChangeWatch::Moves moves;
+    if (!watch->keysKept(mark_, table_, keys_, ownAdded_.size(), &moves))
         return false;
+    // Rows other desks added or removed one by one, where the engine knows them.
+    for (const std::int64_t key : moves.removed) {
+        const auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
+        if (at != keys_.end() && *at == key)
+            keys_.erase(at);
+    }
+    for (const std::int64_t key : moves.added)
+        keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key);
     watch->advance(mark_, table_);
     ownAdded_.clear();
     return true;
