@@ -3,8 +3,9 @@
 // opening, a lending and a return, a search keystroke, the overdue pass over 100 000
 // open loans and the month's top readers. The server is a private one on this machine,
 // syncing every commit to disk as a library's server does; the file's copy is moved into
-// it by the set-up tool, which is timed too. Every result is a line of name=value pairs
-// that bench/run sums up.
+// it by the set-up tool, which is timed too. First, ten desks lend and take back at once,
+// each a process of its own ("kutuphane-sunucu masa ..."), on the file and then on the
+// server. Every result is a line of name=value pairs that bench/run sums up.
 #include "app/olustur.h"
 #include "bench/ortak.h"
 #include "data/Unit2.h"
@@ -15,16 +16,24 @@
 #include "pgsunucu.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
+#include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -190,7 +199,366 @@ double oran(double a, double b) {
     return b > 0 ? a / b : 0;
 }
 
+// ---- ten desks at once ----
+
+constexpr int kMasa = 10;
+constexpr int kMasaKitap = 200; // free books of one desk, lent by no other desk
+
+// MASA_SURE, seconds the desks work; -1 when it is not a number 1..3600.
+int masaSuresi() {
+    const QByteArray deger = qgetenv("MASA_SURE");
+    if (deger.isEmpty())
+        return 10;
+    bool sayi = false;
+    const int n = deger.toInt(&sayi);
+    return sayi && n > 0 && n <= 3600 ? n : -1;
+}
+
+double yuzdelik(std::vector<double> v, double oranDegeri) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const auto sira = static_cast<std::size_t>(oranDegeri * static_cast<double>(v.size() - 1));
+    return v[sira];
+}
+
+// One desk, a process of its own: the circulation window's handlers on the hidden window
+// (ten windows painting on two cores would measure the painting), lending one of its own
+// books to any member and taking it back, for `saniye` seconds from the parent's word.
+// Any box is a failure.
+int masa(const QString& klasor, int saniye, const std::vector<int>& kitaplar) {
+    if (!QDir::setCurrent(klasor)) {
+        std::fprintf(stderr, "Klasöre geçilemedi: %s\n", qPrintable(klasor));
+        return 1;
+    }
+    uygulama::olustur();
+    oturum_personel_no = 1;
+    std::vector<int> uyeler;
+    {
+        QSqlQuery q = db::runStatement(bag->baglanti, QStringLiteral("select no from uye"));
+        while (db::nextRow(q))
+            uyeler.push_back(q.value(0).toInt());
+    }
+    if (uyeler.empty())
+        hata(QStringLiteral("Örnekte üye yok."));
+    std::printf("hazir\n");
+    std::fflush(stdout);
+    char isaret[16] = {};
+    if (!std::fgets(isaret, sizeof isaret, stdin) || std::strcmp(isaret, "basla\n") != 0) {
+        std::fprintf(stderr, "Başlama işareti gelmedi.\n");
+        return 1;
+    }
+
+    const auto kutuVar = [] {
+        if (ui::app().boxes().isEmpty())
+            return false;
+        std::fprintf(stderr, "Masada kutu çıktı: %s\n",
+                     qPrintable(ui::app().boxes().constLast().text));
+        return true;
+    };
+    const auto yarim = [](const char* ne) {
+        std::fprintf(stderr, "%s sonuna varmadı.\n", ne);
+        return 1;
+    };
+    QRandomGenerator* zar = QRandomGenerator::global();
+    std::vector<double> ver;
+    std::vector<double> al;
+    std::vector<double> bos;
+    const std::int64_t bas = olcum::simdiNs();
+    const std::int64_t bitis = bas + static_cast<std::int64_t>(saniye) * 1000000000;
+    while (olcum::simdiNs() < bitis) {
+        const QString kitap = QString::number(
+            kitaplar[static_cast<std::size_t>(zar->bounded(static_cast<int>(kitaplar.size())))]);
+        const QString uye = QString::number(
+            uyeler[static_cast<std::size_t>(zar->bounded(static_cast<int>(uyeler.size())))]);
+        std::int64_t t = olcum::simdiNs();
+        if (!olcum::tikla(Form10->Button1))
+            return 1;
+        Form10->DBEdit1->SetText(kitap);
+        Form10->DBEdit2->SetText(uye);
+        if (!olcum::tikla(Form10->Button2))
+            return 1;
+        ver.push_back(olcum::msSince(t));
+        // The handler ran to its end on the hidden window: the console closed again and
+        // the loan stored is this book's.
+        if (!Form10->Panel1->isHidden() || bag->islemtb->state() != db::State::Browse ||
+            bag->islemtb->FieldByName(QStringLiteral("kitap_no")).AsString() != kitap)
+            return yarim("KİTABI VER");
+
+        t = olcum::simdiNs();
+        if (!olcum::tikla(Form10->Button4))
+            return 1;
+        Form10->Edit2->setText(kitap);
+        if (!olcum::tikla(Form10->Button3))
+            return 1;
+        al.push_back(olcum::msSince(t));
+        if (!Form10->Panel2->isHidden() || !Form10->Edit2->text().isEmpty())
+            return yarim("KİTABI AL");
+        // Idle between two lendings, as the running program is; timed apart, as the
+        // program does work of its own there (on the file, the log copied back).
+        t = olcum::simdiNs();
+        QCoreApplication::processEvents();
+        bos.push_back(olcum::msSince(t));
+        if (kutuVar())
+            return 1;
+    }
+    const double sure = olcum::msSince(bas) / 1000;
+    if (Form10->isVisible()) {
+        std::fprintf(stderr, "Ödünç penceresi görünür oldu.\n");
+        return 1;
+    }
+    std::printf("masa verme=%zu iade=%zu sure_s=%.3f\n", ver.size(), al.size(), sure);
+    for (const auto& [ad, sureler] : {std::pair{"masa_ver_ms", &ver}, std::pair{"masa_al_ms", &al},
+                                      std::pair{"masa_bos_ms", &bos}}) {
+        std::printf("%s", ad);
+        for (const double ms : *sureler)
+            std::printf(" %.3f", ms);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+int masaProgrami(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    const QStringList args = app.arguments();
+    bool gecerli = args.size() == 5;
+    const int saniye = gecerli ? args.at(3).toInt(&gecerli) : 0;
+    std::vector<int> kitaplar;
+    if (gecerli)
+        for (const QString& parca : args.at(4).split(QLatin1Char(','))) {
+            bool sayi = false;
+            kitaplar.push_back(parca.toInt(&sayi));
+            gecerli = gecerli && sayi && kitaplar.back() > 0;
+        }
+    if (!gecerli || saniye <= 0 || kitaplar.empty()) {
+        std::fprintf(stderr, "Kullanım: kutuphane-sunucu masa KLASÖR SANİYE KİTAP,KİTAP,...\n");
+        return 2;
+    }
+    int sonuc = 1;
+    try {
+        sonuc = masa(args.at(2), saniye, kitaplar);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    uygulama::yokEt();
+    return sonuc;
+}
+
+struct Masalar {
+    int verme = 0;
+    int iade = 0;
+    double hiz = 0; // lendings a second, the desks' own rates summed
+    std::vector<double> ver;
+    std::vector<double> al;
+    std::vector<double> bos;
+};
+
+// The first column of `sql`, as a set.
+std::set<int> kume(const QString& sql) {
+    QSqlQuery q = db::runStatement(bag->baglanti, sql);
+    std::set<int> sonuc;
+    while (db::nextRow(q))
+        sonuc.insert(q.value(0).toInt());
+    return sonuc;
+}
+
+bool ikiAcikOduncYok() {
+    return kume(QStringLiteral("select kitap_no from islem where iade_tarih = '0' group by "
+                               "kitap_no having count(*) > 1"))
+        .empty();
+}
+
+// The desk processes, ended when something went wrong before they did.
+struct Cocuklar {
+    std::vector<std::unique_ptr<QProcess>> hepsi;
+    ~Cocuklar() {
+        for (const auto& p : hepsi)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    }
+};
+
+// Ten desks on the library in `klasor` at once, each with its own free books; then the
+// database is checked for what they did, and their loans are removed again and the books
+// put back as they were, so that the later figures are taken on the same library.
+Masalar masalar(const QString& klasor, int saniye) {
+    QDir::setCurrent(klasor);
+    uygulama::olustur();
+    const qlonglong sonOdunc = say(QStringLiteral("select max(no) from islem"));
+    if (!ikiAcikOduncYok())
+        hata(QStringLiteral("Masalardan önce bir kitabın iki açık ödüncü var."));
+    const std::set<int> acik =
+        kume(QStringLiteral("select kitap_no from islem where iade_tarih = '0'"));
+    std::vector<int> kitaplar;
+    std::set<int> durumuBos; // durum null rather than 0
+    {
+        QSqlQuery q = db::runStatement(
+            bag->baglanti,
+            QStringLiteral("select no, case when durum is null then 1 else 0 end "
+                           "from kitap where durum is null or durum = 0 order by no"));
+        while (db::nextRow(q)) {
+            const int no = q.value(0).toInt();
+            if (acik.count(no))
+                continue;
+            kitaplar.push_back(no);
+            if (q.value(1).toInt() == 1)
+                durumuBos.insert(no);
+        }
+    }
+    uygulama::yokEt();
+    if (kitaplar.size() < static_cast<std::size_t>(kMasa * kMasaKitap))
+        hata(QStringLiteral("Örnekte yeterince boşta kitap yok."));
+    // The same seed on the file and the server, whose libraries are alike here: the same
+    // books on both.
+    std::mt19937 karistir(20241217);
+    std::shuffle(kitaplar.begin(), kitaplar.end(), karistir);
+    kitaplar.resize(static_cast<std::size_t>(kMasa * kMasaKitap));
+
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    ortam.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Cocuklar cocuklar;
+    for (int m = 0; m < kMasa; ++m) {
+        QStringList dilim;
+        for (int i = 0; i < kMasaKitap; ++i)
+            dilim << QString::number(kitaplar[static_cast<std::size_t>(m * kMasaKitap + i)]);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(ortam);
+        p->setWorkingDirectory(klasor);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("masa"), klasor, QString::number(saniye),
+                  dilim.join(QLatin1Char(','))});
+        cocuklar.hepsi.push_back(std::move(p));
+    }
+    // Every desk open and waiting, then all start together.
+    const QDeadlineTimer hazirSiniri(10 * 60 * 1000);
+    for (std::size_t m = 0; m < cocuklar.hepsi.size(); ++m) {
+        QProcess& p = *cocuklar.hepsi[m];
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(static_cast<int>(hazirSiniri.remainingTime())))
+                hata(QStringLiteral("Masa %1 açılamadı.").arg(m + 1));
+        if (p.readLine().trimmed() != "hazir")
+            hata(QStringLiteral("Masa %1 açılırken beklenmedik çıktı.").arg(m + 1));
+    }
+    for (const auto& p : cocuklar.hepsi) {
+        p->write("basla\n");
+        p->waitForBytesWritten(1000);
+        p->closeWriteChannel();
+    }
+    // Sequential waits cannot hang: a desk blocked on a full pipe goes on once its turn
+    // to be read comes, and its times were taken before.
+    const QDeadlineTimer bitisSiniri((saniye + 10 * 60) * 1000LL);
+    Masalar sonuc;
+    for (std::size_t m = 0; m < cocuklar.hepsi.size(); ++m) {
+        QProcess& p = *cocuklar.hepsi[m];
+        if (!p.waitForFinished(static_cast<int>(bitisSiniri.remainingTime())) ||
+            p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            hata(QStringLiteral("Masa %1 başarısız (çıkış %2).").arg(m + 1).arg(p.exitCode()));
+        int verme = -1, iade = -1;
+        double sure = 0;
+        std::vector<double> ver, al, bos;
+        for (const QByteArray& satir : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parcalar = satir.split(' ');
+            if (parcalar.first() == "masa")
+                for (const QByteArray& parca : parcalar.mid(1)) {
+                    const QList<QByteArray> ad = parca.split('=');
+                    if (ad.size() != 2)
+                        continue;
+                    if (ad[0] == "verme")
+                        verme = ad[1].toInt();
+                    else if (ad[0] == "iade")
+                        iade = ad[1].toInt();
+                    else if (ad[0] == "sure_s")
+                        sure = ad[1].toDouble();
+                }
+            else if (parcalar.first() == "masa_ver_ms" || parcalar.first() == "masa_al_ms" ||
+                     parcalar.first() == "masa_bos_ms")
+                for (const QByteArray& parca : parcalar.mid(1))
+                    (parcalar.first() == "masa_ver_ms"  ? ver
+                     : parcalar.first() == "masa_al_ms" ? al
+                                                        : bos)
+                        .push_back(parca.toDouble());
+        }
+        if (verme < 0 || iade < 0 || sure <= 0 || ver.size() != static_cast<std::size_t>(verme) ||
+            al.size() != static_cast<std::size_t>(iade) || bos.size() != al.size())
+            hata(QStringLiteral("Masa %1 sonuçlarını eksik yazdı.").arg(m + 1));
+        sonuc.verme += verme;
+        sonuc.iade += iade;
+        sonuc.hiz += verme / sure;
+        sonuc.ver.insert(sonuc.ver.end(), ver.begin(), ver.end());
+        sonuc.al.insert(sonuc.al.end(), al.begin(), al.end());
+        sonuc.bos.insert(sonuc.bos.end(), bos.begin(), bos.end());
+    }
+
+    // What the desks left: no book lent twice, every loan theirs and closed, their books
+    // free again.
+    uygulama::olustur();
+    if (!ikiAcikOduncYok())
+        hata(QStringLiteral("Masalardan sonra bir kitabın iki açık ödüncü var."));
+    const std::set<int> masaKitaplari(kitaplar.begin(), kitaplar.end());
+    int yeni = 0;
+    {
+        QSqlQuery q = db::runStatement(
+            bag->baglanti, QStringLiteral("select kitap_no, iade_tarih from islem where no > ?"),
+            {}, {sonOdunc});
+        while (db::nextRow(q)) {
+            ++yeni;
+            if (!masaKitaplari.count(q.value(0).toInt()))
+                hata(QStringLiteral("Masaların kitaplarından olmayan bir kitap ödünç verilmiş."));
+            if (q.value(1).toString() == QLatin1String("0"))
+                hata(QStringLiteral("Masaların bir ödüncü açık kalmış."));
+        }
+    }
+    if (yeni != sonuc.verme)
+        hata(QStringLiteral("Yeni ödünç sayısı %1, masaların verdiği %2.")
+                 .arg(yeni)
+                 .arg(sonuc.verme));
+    for (const int no :
+         kume(QStringLiteral("select no from kitap where not (durum is null or durum = 0)")))
+        if (masaKitaplari.count(no))
+            hata(QStringLiteral("Geri alınan %1 numaralı kitap ödünçte görünüyor.").arg(no));
+    for (const int no : kume(QStringLiteral("select kitap_no from islem where iade_tarih = '0'")))
+        if (masaKitaplari.count(no))
+            hata(QStringLiteral("Geri alınan %1 numaralı kitabın açık ödüncü var.").arg(no));
+
+    db::WriteTransaction tx(bag->baglanti);
+    int silinen = 0;
+    db::runWrite(bag->baglanti, QStringLiteral("delete from islem where no > ?"), {}, {sonOdunc},
+                 &silinen);
+    if (silinen != sonuc.verme)
+        hata(QStringLiteral("Masaların ödünçleri silinemedi."));
+    for (const int no : durumuBos)
+        if (masaKitaplari.count(no))
+            db::runWrite(bag->baglanti,
+                         QStringLiteral("update kitap set durum = null where no = ? and durum = 0"),
+                         {}, {no});
+    tx.Commit();
+    uygulama::yokEt();
+    return sonuc;
+}
+
+void yazMasalar(const char* motor, int saniye, const Masalar& m) {
+    std::printf("sunucu_masalar_%s masa=%d sure_s=%.1f verme=%d iade=%d saniyede_verme=%.1f "
+                "ver_ortanca_ms=%.2f ver_p95_ms=%.2f ver_en_uzun_ms=%.2f al_ortanca_ms=%.2f "
+                "al_p95_ms=%.2f al_en_uzun_ms=%.2f bos_ortanca_ms=%.2f bos_p95_ms=%.2f "
+                "bos_en_uzun_ms=%.2f\n",
+                motor, kMasa, static_cast<double>(saniye), m.verme, m.iade, m.hiz,
+                olcum::ortanca(m.ver), yuzdelik(m.ver, 0.95), olcum::enUzun(m.ver),
+                olcum::ortanca(m.al), yuzdelik(m.al, 0.95), olcum::enUzun(m.al),
+                olcum::ortanca(m.bos), yuzdelik(m.bos, 0.95), olcum::enUzun(m.bos));
+    std::fflush(stdout);
+}
+
 bool calistir(const QString& klasor) {
+    const int masaSaniye = masaSuresi();
+    if (masaSaniye < 0) {
+        std::fprintf(stderr, "MASA_SURE 1 ile 3600 arasında bir saniye sayısı olmalı.\n");
+        return false;
+    }
     PgSunucu sunucu(QStringLiteral("/usr/lib/postgresql/15/bin"), true);
     if (!sunucu.isRunning()) {
         std::fprintf(stderr, "Sunucu başlatılamadı: %s\n", qPrintable(sunucu.error()));
@@ -219,6 +587,19 @@ bool calistir(const QString& klasor) {
         return false;
     baglanti.close();
 
+    // The desks first: they leave the library as they found it, and the figures below
+    // are taken on it as before.
+    const Masalar masaDosya = masalar(klasor, masaSaniye);
+    yazMasalar("dosya", masaSaniye, masaDosya);
+    const Masalar masaPg = masalar(sunucuKlasoru, masaSaniye);
+    yazMasalar("postgresql", masaSaniye, masaPg);
+    std::printf("sunucu_masalar_oran saniyede_verme=%.2f ver=%.2f al=%.2f bos=%.2f\n",
+                oran(masaPg.hiz, masaDosya.hiz),
+                oran(olcum::ortanca(masaPg.ver), olcum::ortanca(masaDosya.ver)),
+                oran(olcum::ortanca(masaPg.al), olcum::ortanca(masaDosya.al)),
+                oran(olcum::ortanca(masaPg.bos), olcum::ortanca(masaDosya.bos)));
+    std::fflush(stdout);
+
     QDir::setCurrent(klasor);
     const Olcu dosya = olc();
     yaz("dosya", dosya);
@@ -239,5 +620,7 @@ bool calistir(const QString& klasor) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "masa") == 0)
+        return masaProgrami(argc, argv);
     return olcum::olcumProgrami(argc, argv, "kutuphane-sunucu", olcum::kBuyuk, calistir);
 }
