@@ -534,6 +534,61 @@ private slots:
         QVERIFY2(error.startsWith(QStringLiteral("Veritabanı hatası. (")), qPrintable(error));
     }
 
+    // A statement run again is prepared on the server once per connection; two of one
+    // text held at once are two; only so many texts are kept; a kept one whose table
+    // changed is prepared again; a failed one spoils no later run of its text.
+    void statementsKeptPerConnection() {
+        const auto prepared = [&](const QString& like) {
+            QSqlQuery q = db::runStatement(conn.get(),
+                                           QStringLiteral("SELECT count(*) FROM "
+                                                          "pg_prepared_statements WHERE "
+                                                          "statement LIKE ?"),
+                                           {}, {like});
+            return db::nextRow(q) ? q.value(0).toInt() : -1;
+        };
+        const QString byNo = QStringLiteral("SELECT ad FROM kitap WHERE no = ?");
+        for (int no = 1; no <= 10; ++no) {
+            QSqlQuery q = db::runStatement(conn.get(), byNo, {}, {no});
+            QVERIFY(db::nextRow(q));
+            QCOMPARE(q.value(0).toString(), QStringLiteral("Kitap %1").arg(no));
+        }
+        QCOMPARE(prepared(QStringLiteral("%kitap WHERE no = $1")), 1);
+        {
+            QSqlQuery first = db::runStatement(conn.get(), byNo, {}, {1});
+            QSqlQuery second = db::runStatement(conn.get(), byNo, {}, {2});
+            QVERIFY(db::nextRow(second));
+            QCOMPARE(second.value(0).toString(), QStringLiteral("Kitap 2"));
+            QCOMPARE(prepared(QStringLiteral("%kitap WHERE no = $1")), 2);
+        }
+        QCOMPARE(prepared(QStringLiteral("%kitap WHERE no = $1")), 1);
+
+        for (int i = 0; i < 100; ++i)
+            db::runStatement(conn.get(), QStringLiteral("SELECT %1 + ?").arg(i), {}, {i});
+        const int kept = prepared(QStringLiteral("%"));
+        QVERIFY2(kept <= 65, qPrintable(QString::number(kept)));
+
+        const QString all = QStringLiteral("SELECT * FROM kitap WHERE no = ?");
+        QCOMPARE(db::runStatement(conn.get(), all, {}, {1}).record().count(), 4);
+        server->exec(QStringLiteral("ALTER TABLE kitap ADD COLUMN raf text"));
+        QSqlQuery again = db::runStatement(conn.get(), all, {}, {1});
+        QCOMPARE(again.record().count(), 5);
+        QVERIFY(db::nextRow(again));
+        QCOMPARE(again.value(1).toString(), QStringLiteral("Kitap 1"));
+
+        const QString add = QStringLiteral("INSERT INTO uye (kart, ad) VALUES (?, ?)");
+        db::WriteTransaction tx(conn.get());
+        QVERIFY(!errorOf([&] {
+                     db::runStatement(conn.get(), add, {}, {"K1", "İkinci"});
+                 }).isEmpty());
+        db::runStatement(conn.get(), add, {}, {"K2", "Üçüncü"});
+        tx.Commit();
+        QCOMPARE(server
+                     ->scalar(QStringLiteral("SELECT string_agg(ad, ',' ORDER BY kart) FROM "
+                                             "uye"))
+                     .toString(),
+                 QStringLiteral("Ayşe Çınar,Üçüncü"));
+    }
+
     // Inside a write transaction a failed statement takes back only itself, as on a
     // file: the caller catches its error and goes on, and the commit keeps everything
     // else. Neither engine leaves a statement behind that the driver cannot free.

@@ -145,12 +145,16 @@ void prepareOpened(QSqlDatabase& database, const QString&) {
 namespace {
 
 // libpq's own connection under the driver's, when the driver exposes it.
-PGconn* nativeConnection(const QSqlDatabase& database) {
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+PGconn* nativeConnection(const QSqlDriver* driver) {
+    const QVariant handle = driver ? driver->handle() : QVariant();
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
+}
+
+PGconn* nativeConnection(const QSqlDatabase& database) {
+    return nativeConnection(database.driver());
 }
 
 // A column of whole numbers read in one go through libpq: the driver hands rows over one
@@ -251,9 +255,21 @@ private:
     std::unordered_map<QString, std::list<Entry>::iterator> bySql_;
 };
 
-std::unordered_map<QString, std::shared_ptr<StatementPool>>& pools() {
-    static std::unordered_map<QString, std::shared_ptr<StatementPool>> all;
-    return all;
+// By the driver of each open connection; a driver that goes takes its pool with it, so a
+// later connection never meets statements of an earlier one.
+std::unordered_map<const QSqlDriver*, std::shared_ptr<StatementPool>>& pools() {
+    // Never destroyed: a driver may go after the program's own statics, at exit.
+    static auto* all = new std::unordered_map<const QSqlDriver*, std::shared_ptr<StatementPool>>;
+    return *all;
+}
+
+std::shared_ptr<StatementPool> poolOf(const QSqlDriver* driver) {
+    std::shared_ptr<StatementPool>& pool = pools()[driver];
+    if (!pool) {
+        pool = std::make_shared<StatementPool>();
+        QObject::connect(driver, &QObject::destroyed, [driver] { pools().erase(driver); });
+    }
+    return pool;
 }
 
 // What the caller reads of a kept statement's result: every call goes to the driver's
@@ -277,8 +293,10 @@ public:
         if (!keep_ || !pool)
             return;
         // The rows not read are let go now, as the driver does when it frees a query:
-        // the connection is then free for what comes next.
-        if (query_.isActive())
+        // the connection is then free for what comes next. Only while a result is still
+        // coming: one another statement has ended since is the driver's business.
+        const PGconn* connection = driver() ? nativeConnection(driver()) : nullptr;
+        if (query_.isActive() && connection && PQtransactionStatus(connection) == PQTRANS_ACTIVE)
             query_.nextResult();
         query_.finish();
         pool->give(sql_, std::move(query_));
@@ -333,9 +351,7 @@ private:
 
 QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
               const QVariantList& positional, bool* ok) {
-    std::shared_ptr<StatementPool>& pool = pools()[database.connectionName()];
-    if (!pool)
-        pool = std::make_shared<StatementPool>();
+    const std::shared_ptr<StatementPool> pool = poolOf(database.driver());
     std::optional<QSqlQuery> kept = pool->take(sql);
     QSqlQuery q = kept ? std::move(*kept) : QSqlQuery(database);
     bool done = true;
@@ -343,7 +359,7 @@ QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QV
         q.setForwardOnly(true);
         done = q.prepare(sql);
     }
-    if (done) {
+    auto bindAndRun = [&] {
         for (auto it = named.cbegin(); it != named.cend(); ++it) {
             const QString key =
                 it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
@@ -351,7 +367,28 @@ QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QV
         }
         for (int i = 0; i < positional.size(); ++i)
             q.bindValue(i, positional.at(i));
-        done = q.exec();
+        return q.exec();
+    };
+    if (done)
+        done = bindAndRun();
+    // A kept statement whose table has changed since (a column added by a later version
+    // of the program) no longer gives the same columns: it is prepared again, where
+    // the failure has spoiled no transaction.
+    PGconn* connection = nativeConnection(database);
+    const bool changed =
+        !done && kept && connection && q.lastError().nativeErrorCode() == QLatin1String("0A000");
+    // The failed statement's end, which the driver reads only with the next one, tells
+    // whether a transaction was spoilt.
+    while (changed && PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+        PGresult* rest = PQgetResult(connection);
+        if (!rest)
+            break;
+        PQclear(rest);
+    }
+    if (changed && PQtransactionStatus(connection) == PQTRANS_IDLE) {
+        q = QSqlQuery(database);
+        q.setForwardOnly(true);
+        done = q.prepare(sql) && bindAndRun();
     }
     *ok = done;
     // A failed statement is freed with its query, after the caller has undone it.
@@ -359,11 +396,9 @@ QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QV
 }
 
 void closing(QSqlDatabase& database) {
-    const auto it = pools().find(database.connectionName());
-    if (it == pools().end())
-        return;
-    it->second->clear();
-    pools().erase(it);
+    const auto it = pools().find(database.driver());
+    if (it != pools().end())
+        it->second->clear();
 }
 
 namespace {
