@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -860,6 +861,44 @@ private slots:
             uitest::click(Form10, lending ? QStringLiteral("Button2") : QStringLiteral("Button3")));
         QCOMPARE(boxes->count(), 0);
         QCOMPARE(durum(lending ? 2 : 3), QVariant(lending ? 1 : 0));
+    }
+
+    // Another desk, a running copy of its own, lends and takes back while this desk's
+    // window is open: its loans and returns show in this grid once it is refreshed
+    // (the navigator's button, or this desk's next return), beside this desk's own.
+    void anotherDesksLoansShowAfterRefresh() {
+        fill();
+        Form10->Show();
+        QVERIFY(beginLoan(QStringLiteral("1"), QStringLiteral("2")));
+        QVERIFY(uitest::click(Form10, QStringLiteral("Button2")));
+        QCOMPARE(boxes->count(), 0);
+        const auto grid = [] {
+            QStringList out;
+            for (int r = 0; r < Form10->DBGrid1->model()->rowCount(); ++r) {
+                const QModelIndex no = Form10->DBGrid1->model()->index(r, 0);
+                const QModelIndex back = Form10->DBGrid1->model()->index(r, 2);
+                out << no.data().toString() + QLatin1Char('/') + back.data().toString();
+            }
+            return out.join(QLatin1Char(';'));
+        };
+        const QString mine = grid();
+        QCOMPARE(mine.count(QLatin1Char(';')), 0);
+
+        QProcess other;
+        other.start(QStringLiteral(KUTUPHANE_YAZICI),
+                    {QStringLiteral("--odunc"), tdb->dir() + QStringLiteral("/db.mdb"),
+                     QStringLiteral("5"), QStringLiteral("2")});
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.exitCode(), 0);
+        const QString lent = QString::fromUtf8(other.readAllStandardOutput());
+        QVERIFY2(lent.contains(QLatin1String("VER ")), qPrintable(lent));
+
+        QCOMPARE(grid(), mine); // as read, until refreshed
+        bag->islemtb->Refresh();
+        const QString stored =
+            tdb->rows(QStringLiteral("SELECT no, iade_tarih FROM islem ORDER BY no"));
+        QCOMPARE(grid(), stored);
+        QCOMPARE(stored.count(QLatin1Char(';')) + 1, tdb->count(QStringLiteral("islem")));
     }
 };
 
