@@ -335,6 +335,51 @@ private slots:
             true);
     }
 
+    // A large result shows its rows in the statement's own order, whatever reads it
+    // (its first block, its keys, the rows by key), and a statement closed by a
+    // semicolon or a comment, or one that is no plain select, reads the same.
+    void largeResultInTheStatementsOrder_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("by title, backwards") << "SELECT no, ad FROM kitap ORDER BY ad DESC, no";
+        QTest::newRow("by category, numbers backwards")
+            << "SELECT no, ad FROM kitap WHERE kategori = 3 OR no > 100 ORDER BY kategori, no "
+               "DESC";
+        QTest::newRow("a semicolon after it") << "SELECT no, ad FROM kitap ORDER BY ad ;  ";
+        QTest::newRow("a comment after it") << "SELECT no, ad FROM kitap ORDER BY ad -- sıralı";
+        QTest::newRow("with a named part")
+            << "WITH k AS (SELECT no, ad FROM kitap) SELECT no, ad FROM k ORDER BY ad";
+        QTest::newRow("a value") << "SELECT no, ad FROM kitap WHERE no > :alt ORDER BY ad";
+    }
+    void largeResultInTheStatementsOrder() {
+        QFETCH(QString, sql);
+        db::Query q(conn.get());
+        q.SetCommandText(sql);
+        q.SetParam(QStringLiteral("alt"), 7);
+        q.Open();
+        QStringList walked;
+        for (q.First(); !q.Eof(); q.Next())
+            walked << q.FieldByName(QStringLiteral("no")).AsString() + QLatin1Char('=') +
+                          q.FieldByName(QStringLiteral("ad")).AsString();
+        QString plain = sql.trimmed();
+        plain.replace(QStringLiteral(":alt"), QStringLiteral("7"));
+        while (plain.endsWith(QLatin1Char(';')))
+            plain = plain.chopped(1).trimmed();
+        QStringList expected;
+        QSqlDatabase other = server->open(QStringLiteral("sira"));
+        {
+            QSqlQuery direct(other);
+            QVERIFY2(direct.exec(plain), qPrintable(direct.lastError().text()));
+            while (direct.next())
+                expected << direct.value(0).toString() + QLatin1Char('=') +
+                                direct.value(1).toString();
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("sira"));
+        QVERIFY(expected.size() > 200);
+        QCOMPARE(walked, expected);
+    }
+
     // Committed, all of it reaches the server; not committed, none of it does and the
     // table shows the row in entry again, with what was typed.
     void transactionCommitsOrPutsBack_data() {

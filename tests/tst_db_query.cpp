@@ -39,6 +39,7 @@ private slots:
         QTest::addColumn<QString>("table"); // read as a query, and as a table
         QTest::newRow("query") << QStringLiteral("query");
         QTest::newRow("table") << QStringLiteral("table");
+        QTest::newRow("query closed by a comment") << QStringLiteral("commented");
     }
     void laterBlocksGiveTheSameValues() {
         QFETCH(QString, table);
@@ -54,7 +55,9 @@ private slots:
             ds = std::make_unique<db::Table>(conn.get(), QStringLiteral("karisik"));
         } else {
             auto q = std::make_unique<db::Query>(conn.get());
-            q->SetCommandText(QStringLiteral("select * from karisik"));
+            q->SetCommandText(table == QLatin1String("commented")
+                                  ? QStringLiteral("select * from karisik -- hepsi")
+                                  : QStringLiteral("select * from karisik"));
             ds = std::move(q);
         }
         ds->Open();

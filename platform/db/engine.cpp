@@ -129,6 +129,22 @@ void copyLogBack(QSqlDatabase& database) {
         sqlite::copyLogBack(database);
 }
 
+QString firstRows(const QSqlDatabase& database, const QString& sql, int rows) {
+    if (onServer(database))
+        return pg::firstRows(sql, rows);
+    return {};
+}
+
+std::pair<QString, int> oneColumn(const QSqlDatabase& database, const QString& sql,
+                                  const QString& name, int column) {
+    if (onServer(database)) {
+        auto alone = pg::oneColumn(sql, name);
+        if (alone.second >= 0)
+            return alone;
+    }
+    return {sql, column};
+}
+
 int resultKeyColumn(QSqlDatabase& database, const QString& sql, QSqlQuery& open) {
     if (onServer(database))
         return pg::resultKeyColumn(database, open);

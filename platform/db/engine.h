@@ -92,6 +92,16 @@ QString serverLost();
 // when this program has written and is idle again.
 void copyLogBack(QSqlDatabase& database);
 
+// The statement that reads only the first `rows` rows of the select `sql`: on a server,
+// which sends a result as fast as it can, the select cut to them, so that a large result
+// is not sent whole only to be thrown away. Empty where the engine computes only the
+// rows asked for (a file), or where the statement is no plain select.
+QString firstRows(const QSqlDatabase& database, const QString& sql, int rows);
+// The statement that gives the result column `name`, at `column` of the select `sql`,
+// alone and in the select's order, and the column's position in what it gives.
+std::pair<QString, int> oneColumn(const QSqlDatabase& database, const QString& sql,
+                                  const QString& name, int column);
+
 // The position of a result column that is the whole primary key of the table it comes
 // from (so that it tells the result's rows apart), or -1 when there is none. `open` is
 // the statement's result, on its first rows; an engine that must run a statement of

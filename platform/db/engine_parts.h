@@ -71,6 +71,8 @@ std::unique_ptr<ChangeWatch::Log> changeLog(QSqlDatabase& database);
 QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
               const QVariantList& positional, bool* ok);
 void closing(QSqlDatabase& database);
+QString firstRows(const QString& sql, int rows);
+std::pair<QString, int> oneColumn(const QString& sql, const QString& name);
 } // namespace pg
 
 } // namespace db::engine

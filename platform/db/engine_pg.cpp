@@ -157,6 +157,18 @@ PGconn* nativeConnection(const QSqlDatabase& database) {
     return nativeConnection(database.driver());
 }
 
+// Lets go of the rest of a result still coming, as the driver does before its next
+// statement; the connection is then idle, in a transaction or not. A result still
+// being read by its query is cut short by this, as by any other statement.
+void settle(PGconn* connection) {
+    while (connection && PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+        PGresult* rest = PQgetResult(connection);
+        if (!rest)
+            break;
+        PQclear(rest);
+    }
+}
+
 // A column of whole numbers read in one go through libpq: the driver hands rows over one
 // at a time, which for a million keys costs seconds. Only for a statement without values,
 // on an idle connection outside any transaction (nothing of the driver's is pending, and
@@ -164,6 +176,7 @@ PGconn* nativeConnection(const QSqlDatabase& database) {
 std::optional<std::vector<std::int64_t>> columnAtOnce(QSqlDatabase& database, const QString& sql,
                                                       int column, int limit, std::size_t expected) {
     PGconn* connection = nativeConnection(database);
+    settle(connection);
     if (!connection || PQstatus(connection) != CONNECTION_OK ||
         PQtransactionStatus(connection) != PQTRANS_IDLE)
         return std::nullopt;
@@ -292,12 +305,8 @@ public:
         const std::shared_ptr<StatementPool> pool = pool_.lock();
         if (!keep_ || !pool)
             return;
-        // The rows not read are let go now, as the driver does when it frees a query:
-        // the connection is then free for what comes next. Only while a result is still
-        // coming: one another statement has ended since is the driver's business.
-        const PGconn* connection = driver() ? nativeConnection(driver()) : nullptr;
-        if (query_.isActive() && connection && PQtransactionStatus(connection) == PQTRANS_ACTIVE)
-            query_.nextResult();
+        // Rows not read stay on their way until the next statement (or settle) lets
+        // them go, as for any query the driver still holds.
         query_.finish();
         pool->give(sql_, std::move(query_));
     }
@@ -379,12 +388,8 @@ QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QV
         !done && kept && connection && q.lastError().nativeErrorCode() == QLatin1String("0A000");
     // The failed statement's end, which the driver reads only with the next one, tells
     // whether a transaction was spoilt.
-    while (changed && PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
-        PGresult* rest = PQgetResult(connection);
-        if (!rest)
-            break;
-        PQclear(rest);
-    }
+    if (changed)
+        settle(connection);
     if (changed && PQtransactionStatus(connection) == PQTRANS_IDLE) {
         q = QSqlQuery(database);
         q.setForwardOnly(true);
@@ -569,6 +574,7 @@ struct ServerLog final : ChangeWatch::Log {
     // notes look seen to its snapshot and go with a rollback.
     bool idle() const {
         PGconn* connection = nativeConnection(database);
+        settle(connection);
         return session != 0 && connection && PQstatus(connection) == CONNECTION_OK &&
                PQtransactionStatus(connection) == PQTRANS_IDLE;
     }
@@ -679,6 +685,32 @@ struct ServerLog final : ChangeWatch::Log {
 
 std::unique_ptr<ChangeWatch::Log> changeLog(QSqlDatabase& database) {
     return std::make_unique<ServerLog>(database);
+}
+
+namespace {
+// The select without the semicolons that may close it; empty when it is no select.
+QString plainSelect(const QString& sql) {
+    QString text = sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
+    static const QRegularExpression select(QStringLiteral(R"(^select\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return select.match(text).hasMatch() ? text : QString();
+}
+} // namespace
+
+QString firstRows(const QString& sql, int rows) {
+    const QString text = plainSelect(sql);
+    if (text.isEmpty())
+        return {};
+    return QStringLiteral("SELECT * FROM (%1\n) AS ilk_satirlar LIMIT %2").arg(text).arg(rows);
+}
+
+std::pair<QString, int> oneColumn(const QString& sql, const QString& name) {
+    const QString text = plainSelect(sql);
+    if (text.isEmpty())
+        return {sql, -1};
+    return {QStringLiteral("SELECT %1 FROM (%2\n) AS tek_sutun").arg(quoteName(name), text), 0};
 }
 
 bool isOwnError(const QSqlError& error) {

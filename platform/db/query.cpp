@@ -47,7 +47,21 @@ void Query::Open() {
     openParams_ = params_;
     const std::size_t limit = maxRecords_ > 0 ? static_cast<std::size_t>(maxRecords_) : 0;
     auto full = [&](std::size_t n) { return limit > 0 && n >= limit; };
-    QSqlQuery q = runStatement(connection_, openSql_, openParams_);
+    QSqlDatabase database = connection_->database();
+    // The first block, and the one row after it that says there is more, is all that
+    // is read of the result here.
+    const QString first = engine::firstRows(database, openSql_, kBlock + 1);
+    QSqlQuery q;
+    if (!first.isEmpty()) {
+        try {
+            q = runStatement(connection_, first, openParams_);
+        } catch (const Error&) {
+            // A select that cannot be cut is read as it is.
+        }
+    }
+    const bool cut = q.isActive();
+    if (!cut)
+        q = runStatement(connection_, openSql_, openParams_);
     setColumns(q.record());
     cache_.clear();
     // The first block, which a window shows at once, is read in this same pass.
@@ -61,12 +75,13 @@ void Query::Open() {
         rows.push_back(readCurrentRow(q));
     }
     if (more) {
-        QSqlDatabase database = connection_->database();
         keyColumn_ = engine::resultKeyColumn(database, openSql_, q);
         std::optional<std::vector<std::int64_t>> keys;
         if (keyColumn_ >= 0) {
             q.finish();
-            keys = engine::columnValues(database, openSql_, openParams_, {}, keyColumn_,
+            const auto [sql, column] =
+                engine::oneColumn(database, openSql_, names_.at(keyColumn_), keyColumn_);
+            keys = engine::columnValues(database, sql, openParams_, {}, column,
                                         static_cast<int>(limit));
         }
         if (keys && allDistinct(*keys)) {
@@ -79,9 +94,9 @@ void Query::Open() {
             afterOpen();
             return;
         }
-        if (keyColumn_ >= 0 || !q.isActive()) {
+        if (keyColumn_ >= 0 || !q.isActive() || cut) {
             // No key after all (a join repeating it), or the result was ended to look
-            // for one: read the whole result again.
+            // for one or cut to its first rows: read the whole result again.
             rows.clear();
             q = runStatement(connection_, openSql_, openParams_);
         } else {
@@ -91,7 +106,6 @@ void Query::Open() {
             rows.push_back(readCurrentRow(q));
     }
     q.finish();
-    QSqlDatabase database = connection_->database();
     engine::copyLogBack(database);
     keepWhole(std::move(rows));
     afterOpen();
@@ -121,9 +135,9 @@ Query::readRows(const std::vector<std::int64_t>& keys) {
     while (inner.endsWith(QLatin1Char(';')))
         inner = inner.chopped(1).trimmed();
     // The statement itself, narrowed to the wanted rows: what a row shows is what the
-    // statement gives for it now.
+    // statement gives for it now. The line break ends a comment closing the statement.
     const QString sql =
-        QStringLiteral("SELECT * FROM (%1) AS okunan WHERE okunan.%2 IN (%3)")
+        QStringLiteral("SELECT * FROM (%1\n) AS okunan WHERE okunan.%2 IN (%3)")
             .arg(inner, engine::quoteName(names_.at(keyColumn_)), marks.join(QStringLiteral(", ")));
     QSqlDatabase database = connection_->database();
     if (auto all = engine::allRows(database, sql, params, positional)) {
