@@ -319,6 +319,7 @@ private slots:
             {"deleted elsewhere", "other", {"DELETE FROM kitap WHERE no = 4"}},
             {"added through another table", "ownTable", {}},
             {"added through this table", "thisTable", {}},
+            {"added through this table twice, at one place", "thisTableTwice", {}},
             {"added through this table, then changed",
              "thisTable",
              {"UPDATE kitap SET ad = 'Değişti' WHERE no = 5001"}},
@@ -349,13 +350,23 @@ private slots:
         t.Refresh(); // nothing changed yet
         const QStringList before = rows(t);
         QCOMPARE(before.size(), 5000);
-        if (writer == QLatin1String("thisTable")) {
-            // Entered on the third row, shown there until the refresh.
-            t.MoveTo(2);
+        if (writer.startsWith(QLatin1String("thisTable"))) {
+            // Entered on the third row (or the last but one), shown there until the
+            // refresh.
+            const bool twice = writer == QLatin1String("thisTableTwice");
+            const int at = twice ? t.RecordCount() - 1 : 2;
+            t.MoveTo(at);
             t.Insert();
             t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
             t.Post();
-            QCOMPARE(t.RecNo(), 2);
+            QCOMPARE(t.RecNo(), at);
+            if (twice) {
+                // The next one entered at the same place, before the first.
+                t.Insert();
+                t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni 2"));
+                t.Post();
+                QCOMPARE(t.RecNo(), at);
+            }
             for (const QString& sql : statements) {
                 db::Query q(conn.get());
                 q.SetCommandText(sql);

@@ -474,8 +474,9 @@ void undoStatement(QSqlDatabase& database) {
 void commitWrite(QSqlDatabase& database) {
     // After a failed statement the server takes COMMIT for ROLLBACK without an error:
     // a transaction it has aborted is found out first. The client library knows it from
-    // the server's last answer; while a result is still being read it is asked.
+    // the server's last answer, once the last result has been let go.
     PGconn* connection = nativeConnection(database);
+    settle(connection);
     if (connection && PQstatus(connection) == CONNECTION_OK &&
         PQtransactionStatus(connection) == PQTRANS_INERROR)
         throw Error(describe(QSqlError(QStringLiteral("QPSQL: aborted"),

@@ -101,17 +101,16 @@ bool Table::keysStillRead() {
     engine::ChangeWatch* watch = connection_->changes();
     if (!keysAsRead_ || !followed_ || !watch)
         return false;
+    // All of them out first, then each into its place: several entered one after
+    // another stand in the order they were entered, not in the keys' order.
     for (const std::int64_t key : ownAdded_) {
         const auto at = std::find(keys_.begin(), keys_.end(), key);
         if (at == keys_.end())
             return false;
-        const bool inOrder =
-            (at == keys_.begin() || *(at - 1) < key) && (at + 1 == keys_.end() || key < *(at + 1));
-        if (inOrder)
-            continue;
         keys_.erase(at);
-        keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key);
     }
+    for (const std::int64_t key : ownAdded_)
+        keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key);
     engine::ChangeWatch::Moves moves;
     if (!watch->keysKept(mark_, table_, keys_, ownAdded_.size(), &moves))
         return false;
