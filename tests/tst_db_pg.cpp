@@ -656,6 +656,10 @@ private slots:
             {"not null", "INSERT INTO deneme (no, kod) VALUES (10, NULL)",
              "deneme.kod alanı boş bırakılamaz."},
             {"no table", "INSERT INTO yok (no) VALUES (10)", "Tablo bulunamadı: yok."},
+            // A read changes nothing, but its failure must not take the writes before
+            // it back with it.
+            {"a read of no table", "SELECT * FROM yok", "Tablo bulunamadı: yok."},
+            {"a read of no column", "SELECT yok FROM deneme", "Alan bulunamadı: yok."},
         };
         for (bool onServer : {false, true})
             for (const Failure& f : failures)

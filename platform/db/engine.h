@@ -73,8 +73,9 @@ void rollbackWrite(QSqlDatabase& database);
 
 // On the server a failed statement aborts the whole transaction, where the file engine
 // takes back only the statement and callers that catch its error go on writing. When the
-// engine needs it (guardsStatements, asked once per transaction), guardStatement, just
-// before each statement of the transaction, marks what the earlier ones have done, and
+// engine needs it (guardsStatements, asked once per transaction), the transaction begins
+// with a mark, guardStatement, before a statement when earlier ones may have changed
+// something since the mark, moves the mark past what they have done, and
 // undoStatement takes a failed one back to that mark; it is called while the failed
 // query still exists, since the driver frees it afterwards and an aborted transaction
 // refuses that. The other two are never called on a file.

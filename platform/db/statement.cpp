@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -33,6 +34,17 @@ QSqlQuery execute(const QSqlDatabase& database, const QString& sql,
     return q;
 }
 
+// A plain select without row locks changes nothing a rollback to a mark would take
+// back; anything else may.
+bool onlyReads(const QString& sql) {
+    static const QRegularExpression select(QStringLiteral(R"(^\s*select\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression locks(
+        QStringLiteral(R"(\bfor\s+(update|share|no\s+key|key)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return select.match(sql).hasMatch() && !locks.match(sql).hasMatch();
+}
+
 } // namespace
 
 QSqlQuery runStatement(Connection* connection, const QString& sql,
@@ -43,14 +55,24 @@ QSqlQuery runStatement(Connection* connection, const QString& sql,
     if (!database.isOpen())
         throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     try {
-        const WriteTransaction* transaction = connection->transaction();
+        WriteTransaction* transaction = connection->transaction();
         if (!transaction || !transaction->guardsStatements())
             return execute(database, sql, named, positional, [] {});
         // Inside a write transaction a failed statement takes back only itself, and the
-        // caller may go on, as on a file.
-        engine::guardStatement(database);
-        return execute(database, sql, named, positional,
-                       [&database] { engine::undoStatement(database); });
+        // caller may go on, as on a file: the mark it goes back to is moved past what
+        // the statements before have changed. Reads change nothing, so one mark serves
+        // every read after it.
+        if (transaction->changedSinceMark()) {
+            engine::guardStatement(database);
+            transaction->marked();
+        }
+        QSqlQuery q = execute(database, sql, named, positional, [&] {
+            engine::undoStatement(database);
+            transaction->marked();
+        });
+        if (!onlyReads(sql))
+            transaction->changed();
+        return q;
     } catch (const Error& e) {
         connection->failed(e);
         throw;

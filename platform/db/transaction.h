@@ -39,6 +39,12 @@ public:
     // Whether each statement in it is to be guarded (engine::guardStatement), so that a
     // failed one takes back only itself.
     bool guardsStatements() const { return guarded_; }
+    // Whether a statement since the last mark may have changed something, so that the
+    // mark must move before the next statement; set by each such statement, cleared
+    // when the mark is set again or a failed statement has gone back to it.
+    bool changedSinceMark() const { return changed_; }
+    void changed() { changed_ = true; }
+    void marked() { changed_ = false; }
 
 private:
     void begin(const std::function<void(QSqlDatabase&)>& start);
@@ -47,6 +53,7 @@ private:
     Connection* connection_;
     bool open_ = false;
     bool guarded_ = false;
+    bool changed_ = false; // the engine sets the first mark when the transaction begins
     std::vector<std::function<void()>> undo_;
 };
 
