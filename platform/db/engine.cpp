@@ -59,9 +59,12 @@ QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QV
         return pg::run(database, sql, named, positional, ok);
     QSqlQuery q(database);
     q.setForwardOnly(true);
-    *ok = q.prepare(sql);
-    if (!*ok)
-        return q;
+    *ok = q.prepare(sql) && bindAndRun(q, named, positional);
+    return q;
+}
+
+bool bindAndRun(QSqlQuery& q, const QMap<QString, QVariant>& named,
+                const QVariantList& positional) {
     for (auto it = named.cbegin(); it != named.cend(); ++it) {
         const QString key =
             it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
@@ -69,8 +72,7 @@ QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QV
     }
     for (int i = 0; i < positional.size(); ++i)
         q.bindValue(i, positional.at(i));
-    *ok = q.exec();
-    return q;
+    return q.exec();
 }
 
 void closing(QSqlDatabase& database) {

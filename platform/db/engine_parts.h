@@ -19,6 +19,10 @@ struct ChangeWatch::Log {
     virtual void advance(ChangeWatch::Mark& mark, const QString& table) = 0;
 };
 
+// Binds the values to the prepared query (named ones with or without their colon) and
+// runs it.
+bool bindAndRun(QSqlQuery& q, const QMap<QString, QVariant>& named, const QVariantList& positional);
+
 // Tells logs apart, so that a mark taken by one is never trusted by another (a
 // connection opened again gets a new one).
 std::uint64_t newWatchId();

@@ -368,18 +368,8 @@ QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QV
         q.setForwardOnly(true);
         done = q.prepare(sql);
     }
-    auto bindAndRun = [&] {
-        for (auto it = named.cbegin(); it != named.cend(); ++it) {
-            const QString key =
-                it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-            q.bindValue(key, it.value());
-        }
-        for (int i = 0; i < positional.size(); ++i)
-            q.bindValue(i, positional.at(i));
-        return q.exec();
-    };
     if (done)
-        done = bindAndRun();
+        done = bindAndRun(q, named, positional);
     // A kept statement whose table has changed since (a column added by a later version
     // of the program) no longer gives the same columns: it is prepared again, where
     // the failure has spoiled no transaction.
@@ -393,7 +383,7 @@ QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QV
     if (changed && PQtransactionStatus(connection) == PQTRANS_IDLE) {
         q = QSqlQuery(database);
         q.setForwardOnly(true);
-        done = q.prepare(sql) && bindAndRun();
+        done = q.prepare(sql) && bindAndRun(q, named, positional);
     }
     *ok = done;
     // A failed statement is freed with its query, after the caller has undone it.
