@@ -20,7 +20,6 @@ class QPainter;
 class QPrinter;
 class QWidget;
 
-
 namespace report {
 
 // "Arial" prints as Liberation Sans (the windows' own mapping); black text.
