@@ -2,7 +2,9 @@
 #include "data/sema.h"
 #include "pgsunucu.h"
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
+#include "platform/db/table.h"
 #include "platform/db/transaction.h"
 
 #include <QDir>
@@ -372,4 +374,79 @@ QString dump(const PdfPage& page) {
     for (const Word& w : page)
         out << QStringLiteral("%1@%2,%3").arg(w.text).arg(w.left, 0, 'f', 2).arg(w.top, 0, 'f', 2);
     return out.join(QLatin1Char(' '));
+}
+
+QStringList bookRows(db::Table& t) {
+    QStringList out;
+    for (t.First(); !t.Eof(); t.Next())
+        out << t.FieldByName(QStringLiteral("no")).AsString() + QLatin1Char('=') +
+                   t.FieldByName(QStringLiteral("ad")).AsString();
+    return out;
+}
+
+void checkRefreshShowsFreshRead(db::Connection* connection, const TestDb& tdb,
+                                const QString& writer, const QStringList& statements) {
+    const auto run = [connection](const QString& sql) {
+        db::Query q(connection);
+        q.SetCommandText(sql);
+        q.ExecSQL();
+    };
+    db::Table t(connection, QStringLiteral("kitap"));
+    t.Open();
+    t.Refresh(); // nothing changed yet
+    const QStringList before = bookRows(t);
+    if (writer.startsWith(QLatin1String("thisTable"))) {
+        // Entered on the third row (or the last but one), shown there until the
+        // refresh.
+        const bool twice = writer == QLatin1String("thisTableTwice");
+        const int at = twice ? t.RecordCount() - 1 : 2;
+        t.MoveTo(at);
+        t.Insert();
+        t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
+        t.Post();
+        QCOMPARE(t.RecNo(), at);
+        if (twice) {
+            // The next one entered at the same place, before the first.
+            t.Insert();
+            t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni 2"));
+            t.Post();
+            QCOMPARE(t.RecNo(), at);
+        }
+        for (const QString& sql : statements)
+            run(sql);
+    } else if (writer == QLatin1String("ownTable")) {
+        db::Table other(connection, QStringLiteral("kitap"));
+        other.Open();
+        other.Insert();
+        other.FieldByName(QStringLiteral("no")).SetAsInteger(6000);
+        other.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
+        other.Post();
+    } else if (writer == QLatin1String("undone")) {
+        db::WriteTransaction tx(connection);
+        run(statements.first());
+        // leaves without Commit: rolled back
+    } else {
+        for (const QString& sql : statements) {
+            if (writer == QLatin1String("other"))
+                tdb.exec(sql);
+            else
+                run(sql);
+        }
+    }
+    // What a table opened now shows.
+    const auto freshRows = [connection] {
+        db::Table fresh(connection, QStringLiteral("kitap"));
+        fresh.Open();
+        return bookRows(fresh);
+    };
+    t.Refresh();
+    const QStringList expected = freshRows();
+    QVERIFY(expected != before || writer == QLatin1String("undone"));
+    QCOMPARE(bookRows(t), expected);
+    QCOMPARE(t.RecordCount(), expected.size());
+    // And a later write elsewhere still shows at the next refresh.
+    tdb.exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (7000, 'Sonra')"));
+    t.Refresh();
+    QCOMPARE(bookRows(t), freshRows());
+    QVERIFY(bookRows(t).contains(QStringLiteral("7000=Sonra")));
 }

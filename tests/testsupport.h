@@ -77,8 +77,22 @@ private:
 
 namespace db {
 class Connection;
+class Table;
 class WriteTransaction;
 } // namespace db
+
+// The rows of a table of books as "no=ad", in the table's order.
+QStringList bookRows(db::Table& t);
+
+// One write to `kitap` by `writer`, then the checks that a refreshed table shows what a
+// fresh read shows, and a later write elsewhere after the next refresh too. Writers:
+// "own" runs `statements` through `connection`, "other" through `tdb` as another desk;
+// "ownTable" adds a row through a second table on `connection`; "thisTable" and
+// "thisTableTwice" enter one or two rows through the refreshed table itself at one
+// place, then run `statements` through `connection`; "undone" runs the first statement
+// in a write transaction that is taken back. Returns with the failure recorded.
+void checkRefreshShowsFreshRead(db::Connection* connection, const TestDb& tdb,
+                                const QString& writer, const QStringList& statements);
 
 // Turns every commit of `connection` into a rollback while it lives, as a full disk or
 // a failed write of the log would.

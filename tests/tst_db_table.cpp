@@ -4,7 +4,6 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
-#include "platform/db/transaction.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -338,77 +337,8 @@ private slots:
         tdb->exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
             "INSERT INTO kitap (no, ad) SELECT i, 'Kitap ' || i FROM n"));
-        const auto rows = [](db::Table& t) {
-            QStringList out;
-            for (t.First(); !t.Eof(); t.Next())
-                out << t.FieldByName(QStringLiteral("no")).AsString() + QLatin1Char('=') +
-                           t.FieldByName(QStringLiteral("ad")).AsString();
-            return out;
-        };
-        db::Table t(conn.get(), QStringLiteral("kitap"));
-        t.Open();
-        t.Refresh(); // nothing changed yet
-        const QStringList before = rows(t);
-        QCOMPARE(before.size(), 5000);
-        if (writer.startsWith(QLatin1String("thisTable"))) {
-            // Entered on the third row (or the last but one), shown there until the
-            // refresh.
-            const bool twice = writer == QLatin1String("thisTableTwice");
-            const int at = twice ? t.RecordCount() - 1 : 2;
-            t.MoveTo(at);
-            t.Insert();
-            t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
-            t.Post();
-            QCOMPARE(t.RecNo(), at);
-            if (twice) {
-                // The next one entered at the same place, before the first.
-                t.Insert();
-                t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni 2"));
-                t.Post();
-                QCOMPARE(t.RecNo(), at);
-            }
-            for (const QString& sql : statements) {
-                db::Query q(conn.get());
-                q.SetCommandText(sql);
-                q.ExecSQL();
-            }
-        } else if (writer == QLatin1String("ownTable")) {
-            db::Table other(conn.get(), QStringLiteral("kitap"));
-            other.Open();
-            other.Insert();
-            other.FieldByName(QStringLiteral("no")).SetAsInteger(6000);
-            other.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
-            other.Post();
-        } else if (writer == QLatin1String("undone")) {
-            db::WriteTransaction tx(conn.get());
-            db::Query q(conn.get());
-            q.SetCommandText(statements.first());
-            q.ExecSQL();
-            // leaves without Commit: rolled back
-        } else {
-            for (const QString& sql : statements) {
-                if (writer == QLatin1String("other")) {
-                    tdb->exec(sql);
-                } else {
-                    db::Query q(conn.get());
-                    q.SetCommandText(sql);
-                    q.ExecSQL();
-                }
-            }
-        }
-        t.Refresh();
-        db::Table fresh(conn.get(), QStringLiteral("kitap"));
-        fresh.Open();
-        const QStringList expected = rows(fresh);
-        QVERIFY(expected != before || writer == QLatin1String("undone"));
-        QCOMPARE(rows(t), expected);
-        QCOMPARE(t.RecordCount(), fresh.RecordCount());
-        // And a later write elsewhere still shows at the next refresh.
-        tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (7000, 'Sonra')"));
-        t.Refresh();
-        fresh.Refresh();
-        QCOMPARE(rows(t), rows(fresh));
-        QVERIFY(rows(t).contains(QStringLiteral("7000=Sonra")));
+        QCOMPARE(tdb->count(QStringLiteral("kitap")), 5000);
+        checkRefreshShowsFreshRead(conn.get(), *tdb, writer, statements);
     }
 
     void updateStatementShowsOnlyAfterRefresh() {

@@ -4,9 +4,7 @@
 // open across the read, or one taken back) it shows what a fresh read shows.
 #include "pgsunucu.h"
 #include "platform/db/connection.h"
-#include "platform/db/query.h"
 #include "platform/db/table.h"
-#include "platform/db/transaction.h"
 #include "testsupport.h"
 
 #include <QSqlError>
@@ -17,20 +15,6 @@
 namespace {
 
 constexpr int kBooks = 5000;
-
-QStringList rows(db::Table& t) {
-    QStringList out;
-    for (t.First(); !t.Eof(); t.Next())
-        out << t.FieldByName(QStringLiteral("no")).AsString() + QLatin1Char('=') +
-                   t.FieldByName(QStringLiteral("ad")).AsString();
-    return out;
-}
-
-void run(db::Connection* connection, const QString& sql) {
-    db::Query q(connection);
-    q.SetCommandText(sql);
-    q.ExecSQL();
-}
 
 // A desk of its own holding a transaction open.
 class OtherDesk {
@@ -129,58 +113,7 @@ private slots:
     void refreshShowsWhatAFreshReadShows() {
         QFETCH(QString, writer);
         QFETCH(QStringList, statements);
-        db::Table t(conn.get(), QStringLiteral("kitap"));
-        t.Open();
-        t.Refresh(); // nothing changed yet
-        const QStringList before = rows(t);
-        QCOMPARE(before.size(), kBooks);
-        if (writer.startsWith(QLatin1String("thisTable"))) {
-            // Entered on the third row (or the last but one), shown there until the
-            // refresh.
-            const bool twice = writer == QLatin1String("thisTableTwice");
-            const int at = twice ? t.RecordCount() - 1 : 2;
-            t.MoveTo(at);
-            t.Insert();
-            t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
-            t.Post();
-            QCOMPARE(t.RecNo(), at);
-            if (twice) {
-                // The next one entered at the same place, before the first.
-                t.Insert();
-                t.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni 2"));
-                t.Post();
-                QCOMPARE(t.RecNo(), at);
-            }
-            for (const QString& sql : statements)
-                run(conn.get(), sql);
-        } else if (writer == QLatin1String("ownTable")) {
-            db::Table other(conn.get(), QStringLiteral("kitap"));
-            other.Open();
-            other.Insert();
-            other.FieldByName(QStringLiteral("no")).SetAsInteger(6000);
-            other.FieldByName(QStringLiteral("ad")).SetAsString(QStringLiteral("Yeni"));
-            other.Post();
-        } else if (writer == QLatin1String("undone")) {
-            db::WriteTransaction tx(conn.get());
-            run(conn.get(), statements.first());
-            // leaves without Commit: rolled back
-        } else {
-            for (const QString& sql : statements) {
-                if (writer == QLatin1String("other"))
-                    tdb->exec(sql);
-                else
-                    run(conn.get(), sql);
-            }
-        }
-        t.Refresh();
-        const QStringList expected = rows(*fresh());
-        QVERIFY(expected != before || writer == QLatin1String("undone"));
-        QCOMPARE(rows(t), expected);
-        // And a later write elsewhere still shows at the next refresh.
-        tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (7000, 'Sonra')"));
-        t.Refresh();
-        QCOMPARE(rows(t), rows(*fresh()));
-        QVERIFY(rows(t).contains(QStringLiteral("7000=Sonra")));
+        checkRefreshShowsFreshRead(conn.get(), *tdb, writer, statements);
     }
 
     // Another desk's transaction that began before the read and commits after it: its
@@ -206,7 +139,7 @@ private slots:
         other.run(QStringLiteral("COMMIT"));
         t.Refresh();
         QCOMPARE(t.RecordCount(), rowsAfter);
-        QCOMPARE(rows(t), rows(*fresh()));
+        QCOMPARE(bookRows(t), bookRows(*fresh()));
     }
 
     // A write that leaves no note (the notes switched off for its transaction) is not
@@ -231,7 +164,7 @@ private slots:
                                  "(pg_current_xact_id())"));
         t.Refresh();
         QCOMPARE(t.RecordCount(), kBooks + 1);
-        QCOMPARE(rows(t), rows(*fresh()));
+        QCOMPARE(bookRows(t), bookRows(*fresh()));
     }
 
     // Rows other desks added or removed one by one are taken in from their notes, without
@@ -276,17 +209,17 @@ private slots:
         for (const QString& sql : statements)
             tdb->exec(sql);
         t.Refresh();
-        QStringList expected = rows(*fresh());
+        QStringList expected = bookRows(*fresh());
         if (!readAgain)
             expected.removeAll(QStringLiteral("6500=Notsuz"));
-        QCOMPARE(rows(t), expected);
+        QCOMPARE(bookRows(t), expected);
         // Taken in, the numbers go on being followed from there.
         tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (7000, 'Sonra')"));
         t.Refresh();
-        expected = rows(*fresh());
+        expected = bookRows(*fresh());
         if (!readAgain)
             expected.removeAll(QStringLiteral("6500=Notsuz"));
-        QCOMPARE(rows(t), expected);
+        QCOMPARE(bookRows(t), expected);
     }
 
     // Notes older than a day go when a desk connects; the newest of them is kept, so a
@@ -308,7 +241,7 @@ private slots:
                  1);
         t.Refresh();
         QCOMPARE(t.RecordCount(), kBooks + 2);
-        QCOMPARE(rows(t), rows(*fresh()));
+        QCOMPARE(bookRows(t), bookRows(*fresh()));
     }
 
     // What the notes cost: one short row per statement, none for a changed value.
