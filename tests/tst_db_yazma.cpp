@@ -346,7 +346,9 @@ private slots:
         QCOMPARE(last, 2000 + kLoans);
 
         const QFileInfo log(tdb->path() + QStringLiteral("-wal"));
-        QVERIFY2(log.size() < 1024 * 1024, qPrintable(QString::number(log.size())));
+        // The loans fill about 5 MB of log when it is never begun again from its start;
+        // kept up with, it stays at a few hundred kB, more on a busy machine.
+        QVERIFY2(log.size() < 2 * 1024 * 1024, qPrintable(QString::number(log.size())));
         QTemporaryDir copyDir;
         const QString copy = copyDir.filePath(QStringLiteral("db.mdb"));
         QVERIFY(QFile::copy(tdb->path(), copy));
