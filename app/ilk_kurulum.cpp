@@ -48,6 +48,7 @@ IlkKurulum::IlkKurulum(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("IlkKurulum"));
     setWindowTitle(QStringLiteral("Kütüphane Kurulumu"));
     sorucu_ = [](QWidget* ust, const QString& baslangic) {
+        ui::app().beforeWait(QStringLiteral("klasör seçme penceresi"));
         return QFileDialog::getExistingDirectory(ust, QStringLiteral("Kütüphane klasörünü seçin"),
                                                  baslangic);
     };
@@ -129,6 +130,7 @@ bool IlkKurulum::gerekirseKur() {
     if (veritabaniVar())
         return true;
     IlkKurulum pencere;
+    ui::app().beforeWait(QStringLiteral("ilk kurulum penceresi"));
     return pencere.exec() == QDialog::Accepted;
 }
 

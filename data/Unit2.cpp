@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 Tbag* bag = nullptr;
 
@@ -30,7 +31,64 @@ std::optional<QString> baglantiBilgisi(const QString& dosya) {
         throw db::Error(QStringLiteral("Bağlantı dosyası %1 birden çok satır içeriyor; yalnızca "
                                        "bağlantı bilgisini tek satır olarak yazın.")
                             .arg(QDir::toNativeSeparators(yol)));
-    return satirlar.first();
+    // Sent on as it is, a line of anything else would come back from the client library
+    // as a server it cannot reach. Keys are words; a value is a run without spaces or
+    // quotes, or quoted with ' (a \ escapes the next character).
+    static const QRegularExpression kelimeler(QStringLiteral(
+        R"(^(\s*[A-Za-z_][A-Za-z0-9_]*\s*=\s*('([^'\\]|\\.)*'|([^\s'\\]|\\.)+))+\s*$)"));
+    const QString satir = satirlar.first();
+    const bool adres = satir.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+                       satir.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    if (!adres && !kelimeler.match(satir).hasMatch())
+        throw db::Error(QStringLiteral("Bağlantı dosyası %1 bir veritabanı bağlantısı içermiyor: "
+                                       "satırı bir postgresql:// (ya da postgres://) adresi de, "
+                                       "anahtar=değer sözcükleri (service=AD ya da host=sunucu "
+                                       "dbname=kutuphane gibi) de değil. Satırı düzeltin, örneğin "
+                                       "postgresql://kutuphane@sunucu/kutuphane; bu masa "
+                                       "db.mdb dosyasıyla çalışacaksa bağlantı dosyasını "
+                                       "silin.")
+                            .arg(QDir::toNativeSeparators(QFileInfo(yol).absoluteFilePath())));
+    return satir;
+}
+
+QStringList bagTablolari() {
+    return {QStringLiteral("kategori"), QStringLiteral("kitap"), QStringLiteral("uye"),
+            QStringLiteral("personel"), QStringLiteral("islem"), QStringLiteral("gorev")};
+}
+
+QString dosyaIcinYapilacak(db::FileRefused::Kind neden) {
+    using Kind = db::FileRefused::Kind;
+    const QString yedek = QStringLiteral(
+        "kutuphane-yedek ile alınmış bir yedeğiniz varsa onu yerine koyun: programın bütün "
+        "kopyalarını kapatın, db.mdb'yi yanındaki db.mdb-wal ve db.mdb-shm dosyalarıyla "
+        "birlikte bir kenara taşıyın ve yedeği db.mdb adıyla kopyalayın (README, \"Backups\" "
+        "bölümü).");
+    switch (neden) {
+    case Kind::Missing:
+        return QStringLiteral("Programı db.mdb'nin bulunduğu klasörde başlatın; yeni bir "
+                              "kütüphane için bu klasörde kutuphane-kur'u çalıştırın.");
+    case Kind::Folder:
+    case Kind::NotAFile:
+        return QStringLiteral("Ona dokunulmadı. Onu başka bir ada ya da yere taşıyın, sonra "
+                              "kütüphanenin veritabanı dosyasını (ya da kutuphane-yedek ile "
+                              "alınmış bir yedeğini) db.mdb adıyla buraya koyun.");
+    case Kind::Empty:
+    case Kind::Foreign:
+    case Kind::NotOurs:
+        return QStringLiteral("Dosyaya dokunulmadı. Doğru klasörde olduğunuzu denetleyin; "
+                              "kütüphanenin veritabanı başka bir yerdeyse onu (ya da "
+                              "kutuphane-yedek ile alınmış bir yedeğini) db.mdb adıyla buraya "
+                              "koyun. Yeni bir kütüphane için bu dosyayı silin ya da başka "
+                              "bir ada taşıyın, sonra kutuphane-kur'u çalıştırın.");
+    case Kind::Damaged:
+    case Kind::MissingTable:
+        return QStringLiteral("Dosyaya dokunulmadı. ") + yedek;
+    case Kind::Unreadable:
+    case Kind::ReadOnly:
+    case Kind::FolderReadOnly:
+        break;
+    }
+    return QString();
 }
 
 Tbag::Tbag(QObject* parent, const QString& dosya)
@@ -41,7 +99,13 @@ Tbag::Tbag(QObject* parent, const QString& dosya)
         baglanti->OpenServer(*bilgi);
         veritabani_ = QStringLiteral("PostgreSQL sunucusu, %1").arg(baglanti->path());
     } else {
-        baglanti->Open(dosya);
+        try {
+            baglanti->Open(dosya, bagTablolari());
+        } catch (const db::FileRefused& e) {
+            const QString ne = dosyaIcinYapilacak(e.kind());
+            throw db::FileRefused(e.kind(),
+                                  ne.isEmpty() ? e.message() : e.message() + QLatin1Char(' ') + ne);
+        }
         veritabani_ = QDir::toNativeSeparators(QFileInfo(dosya).absoluteFilePath());
     }
     auto tablo = [this](const char* ad) {

@@ -46,5 +46,15 @@ extern Tbag* bag;
 
 // The connection file beside `dosya`: its one line, the server's conninfo, without the
 // surrounding spaces and blank lines; nothing when there is no such file. A file that
-// cannot be read or holds no line, or more than one, is a db::Error.
+// cannot be read or holds no line, or more than one, or a line that is no connection
+// (neither a postgresql:// or postgres:// address nor key=value words such as
+// service=NAME), is a db::Error.
 std::optional<QString> baglantiBilgisi(const QString& dosya);
+
+// The library's six tables, in their opening order: a db.mdb without any of them is
+// some other program's file and is never opened for writing.
+QStringList bagTablolari();
+
+// What the library's staff can do about a db.mdb refused for `neden`, to follow the
+// refusal's own words (empty when those say it already).
+QString dosyaIcinYapilacak(db::FileRefused::Kind neden);

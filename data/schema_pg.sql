@@ -135,6 +135,23 @@ $$;
 CREATE OR REPLACE TRIGGER kitap_gunluk_sil AFTER DELETE ON kitap
     FOR EACH ROW EXECUTE FUNCTION kitap_gunluk_sil();
 
+-- An entry's id is given when its statement runs but the entry is seen only at commit,
+-- so ids do not become visible in their order: each entry names the transaction that
+-- wrote it, and a desk reads next the entries the snapshot of its last read could not
+-- see. Entries older than this column count as seen by every desk.
+ALTER TABLE kitap_gunluk ADD COLUMN IF NOT EXISTS yazan xid8 NOT NULL DEFAULT '0';
+
+ALTER TABLE kitap_gunluk ALTER COLUMN yazan SET DEFAULT pg_current_xact_id();
+
+CREATE INDEX IF NOT EXISTS kitap_gunluk_yazan ON kitap_gunluk (yazan);
+
+-- The log is cut back by id; the newest transaction among the entries removed is kept
+-- here, and a desk whose last read may not have seen it reads every title again.
+CREATE TABLE IF NOT EXISTS kitap_gunluk_budama (
+    tek boolean PRIMARY KEY DEFAULT true CHECK (tek),
+    yazan xid8 NOT NULL
+);
+
 -- Every desk keeps the numbers of each table's rows and reads them all again only when
 -- rows may have come, gone or been renumbered since it read them. Each such change is
 -- noted here with the transaction and the connection that made it; a desk asks for

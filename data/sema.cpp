@@ -121,8 +121,9 @@ struct Nesne {
     QString komut;
 };
 
-// The later statements, each with the name of the object it makes (empty for a
-// function, which is not counted: it is made again with its trigger).
+// The later statements, each with the name of the object it makes: empty for a
+// function, which is not counted (it is made again with its trigger), and for a change
+// to an existing table, which runs with the objects added beside it.
 QList<Nesne> sonradanEklenenler(bool sunucu) {
     const QString butun = sunucu ? sunucuMetni() : metin();
     const qsizetype bas = butun.indexOf(kSonradan);
@@ -142,6 +143,8 @@ QList<Nesne> sonradanEklenenler(bool sunucu) {
                      ? QString()
                      : m.captured(2),
                  parca.trimmed()});
+        else if (!komutlar(parca).isEmpty())
+            nesneler.append({QString(), parca.trimmed()});
     }
     return nesneler;
 }

@@ -28,18 +28,33 @@ QString bugun() {
     return metin(simdi().date());
 }
 
-QDate coz(const QString& text) {
+namespace {
+// An invalid date when the text is not one.
+QDate oku(const QString& text) {
     static const QRegularExpression bicim(QRegularExpression::anchoredPattern(
-        QStringLiteral(R"(([0-9]{2})\.([0-9]{2})\.([0-9]{4}))")));
+        QStringLiteral(R"( *([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4}) *)")));
     const QRegularExpressionMatch m = bicim.match(text);
-    QDate gun;
-    if (m.hasMatch())
-        gun = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.capturedView(3).toInt(), m.capturedView(2).toInt(), m.capturedView(1).toInt());
+}
+} // namespace
+
+QDate coz(const QString& text) {
+    const QDate gun = oku(text);
     if (!gun.isValid())
         throw db::Error(
-            QStringLiteral("'%1' geçerli bir tarih değil; tarih gg.aa.yyyy biçiminde olmalıdır.")
+            QStringLiteral("'%1' geçerli bir tarih değil; tarih gg.aa.yyyy biçiminde yazılmalıdır "
+                           "(ör. 05.05.2010).")
                 .arg(text));
     return gun;
+}
+
+std::optional<QString> duzelt(const QString& text) {
+    const QDate gun = oku(text);
+    if (!gun.isValid())
+        return std::nullopt;
+    return metin(gun);
 }
 
 int gunFarki(const QString& tarihMetni, const QDateTime& an) {

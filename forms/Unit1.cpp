@@ -1,6 +1,6 @@
 #include "forms/Unit1.h"
 #include "data/Unit2.h"
-#include "data/parola.h"
+#include "data/parola_kurali.h"
 #include "forms/Unit11.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
@@ -67,8 +67,8 @@ TForm1::TForm1(QWidget* parent) : ui::Form(parent) {
 }
 
 // Sign in: the staff rows with the typed user name are read in the order the
-// result gives them; the first whose stored password hash verifies against the
-// typed password decides the role and the staff number.
+// result gives them; the first whose stored password the rule accepts for the typed
+// one decides the role and the staff number.
 void TForm1::Button1Click() {
     kisi->Close();
     kisi->ClearParams();
@@ -80,20 +80,20 @@ void TForm1::Button1Click() {
     int no = 0;
     const QString yazilan = Edit2->text();
     for (kisi->First(); !kisi->Eof(); kisi->Next()) {
-        const QString saklanan = kisi->FieldByName(QStringLiteral("sifre")).AsString();
-        if (kisi->FieldByName(QStringLiteral("sifre")).IsNull() ||
-            !parola::dogrula(saklanan, yazilan))
+        const parola::GirisKarari karar =
+            parola::giris(kisi->FieldByName(QStringLiteral("sifre")).Value(), yazilan);
+        if (!karar.kabul)
             continue;
         gorev = kisi->Fields(2).AsInteger();
         no = kisi->Fields(0).AsInteger();
-        if (!parola::ozetMi(saklanan)) {
-            // A password still stored as typed is replaced by its hash. Should that
-            // fail (a busy file), the sign-in goes on and the next one tries again.
+        if (karar.yeniOzet) {
+            // Should storing the hash fail (a busy file), the sign-in goes on and the
+            // next one tries again.
             try {
                 db::Query guncelle(bag->baglanti);
                 guncelle.SetCommandText(
                     QStringLiteral("update personel set sifre = :sifre where no = :no"));
-                guncelle.SetParam(QStringLiteral("sifre"), parola::ozetle(yazilan));
+                guncelle.SetParam(QStringLiteral("sifre"), *karar.yeniOzet);
                 guncelle.SetParam(QStringLiteral("no"), no);
                 guncelle.ExecSQL();
             } catch (const db::Error&) {

@@ -2,7 +2,9 @@
 #include "data/Unit2.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
+#include "forms/kayit.h"
 #include "platform/db/error.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 
@@ -23,6 +25,31 @@ const QString kUyeNumarasi =
 
 ui::Look kalin(const QColor& renk, int punto = 8) {
     return {.font = {.points = punto, .bold = true, .color = renk}};
+}
+
+// A book is lent (durum 1) exactly when it has an open loan. One that has none and
+// shows as lent shows as back (0); one never lent keeps its empty status.
+void durumlariEsitle(const QVariantList& kitaplar) {
+    QList<qlonglong> nolar;
+    for (const QVariant& kitap : kitaplar) {
+        bool sayi = false;
+        const qlonglong no = kitap.isNull() ? 0 : kitap.toLongLong(&sayi);
+        if (sayi && !nolar.contains(no))
+            nolar << no;
+    }
+    for (const qlonglong no : nolar) {
+        const QVariantList degerler{no, no};
+        db::runWrite(bag->baglanti,
+                     QStringLiteral("UPDATE kitap SET durum = 1 WHERE no = ? AND (durum IS NULL "
+                                    "OR durum <> 1) AND EXISTS (SELECT 1 FROM islem WHERE "
+                                    "kitap_no = ? AND iade_tarih = '0')"),
+                     {}, degerler);
+        db::runWrite(bag->baglanti,
+                     QStringLiteral("UPDATE kitap SET durum = 0 WHERE no = ? AND durum = 1 AND "
+                                    "NOT EXISTS (SELECT 1 FROM islem WHERE kitap_no = ? AND "
+                                    "iade_tarih = '0')"),
+                     {}, degerler);
+    }
 }
 
 } // namespace
@@ -50,6 +77,12 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
     DBGrid1->setTitleColor(ui::rgb(0xCBF07D));
     DBGrid1->setIndicatorColor(ui::rgb(0xCBF07D));
     DBGrid1->setTitleFont(ui::qfont({.bold = true}));
+    // The returns and the reports find a loan by its number. A date typed into the grid
+    // is kept in its written form; the open-loan mark "0" stays as it is.
+    bag->islemtb->setFieldReadOnly(
+        QStringLiteral("no"), QStringLiteral("İşlem numarasını sistem verir; değiştirilemez."));
+    kayit::tarihAlani(bag->islemtb, QStringLiteral("islem_tarih"));
+    kayit::tarihAlani(bag->islemtb, QStringLiteral("iade_tarih"));
 
     DBNavigator1 =
         ui::dbNavigator(this, QStringLiteral("DBNavigator1"), {136, 592, 225, 25}, bag->islem);
@@ -121,6 +154,26 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
                 "vermek için \"KİTABI VER\" düğmesine basın; kayıt bekliyor."));
     };
 
+    // A loan changed by hand (its book, its return date, ...) brings the lend status of
+    // the books it concerns, before and after, into step in the same write: either both
+    // are in the file or neither. The loan's book is also read from the file inside that
+    // write, in case another desk changed the loan since this one read it.
+    bag->islemtb->PostInTransaction = [](db::DataSet& islem, const std::function<void()>& yaz) {
+        const int kitap = islem.FieldIndex(QStringLiteral("kitap_no"));
+        // As it will be stored: a typed number is text until then.
+        QVariantList kitaplar{islem.Fields(kitap).AsString().trimmed()};
+        if (islem.state() == db::State::Edit) {
+            kitaplar << islem.OldValue(kitap);
+            QSqlQuery q = db::runStatement(
+                bag->baglanti, QStringLiteral("SELECT kitap_no FROM islem WHERE no = ?"), {},
+                {islem.OldValue(islem.FieldIndex(QStringLiteral("no")))});
+            if (db::nextRow(q))
+                kitaplar << q.value(0);
+        }
+        yaz();
+        durumlariEsitle(kitaplar);
+    };
+
     ui::onClick(Button1, this, [this] { Button1Click(); });
     ui::onClick(Button2, this, [this] { Button2Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
@@ -129,8 +182,10 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
 }
 
 TForm10::~TForm10() {
-    if (bag && bag->islemtb)
+    if (bag && bag->islemtb) {
         bag->islemtb->BeforePost = nullptr;
+        bag->islemtb->PostInTransaction = nullptr;
+    }
 }
 
 std::optional<int> TForm10::numara(const QString& metin, const QString& mesaj) {
@@ -184,18 +239,17 @@ void TForm10::Button2Click() {
     // The book's row is locked before it is looked at: another desk lending or taking
     // back the same book waits, desks busy with other books do not.
     db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), *kitap);
-    if (say(QStringLiteral("select * from kitap where no = :no"), *kitap) == 0) {
-        ui::MessageBox(QStringLiteral("Bu Numarada Bir Kitap Yok!"), kDikkat);
-        return;
-    }
-    if (say(QStringLiteral("select * from kitap where no = :no and durum = 1"), *kitap) == 1) {
-        ui::MessageBox(QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!"), kDikkat);
-        return;
-    }
-    if (say(QStringLiteral("select * from uye where no = :no"), *uye) == 0) {
-        ui::MessageBox(QStringLiteral("Bu Numarada Bir Üye Yok!"), kDikkat);
-        return;
-    }
+    // Ended before the box: a box left open must not hold anybody's writes.
+    auto refuse = [&tx](const QString& text) {
+        tx.abandon();
+        ui::MessageBox(text, kDikkat);
+    };
+    if (say(QStringLiteral("select * from kitap where no = :no"), *kitap) == 0)
+        return refuse(QStringLiteral("Bu Numarada Bir Kitap Yok!"));
+    if (say(QStringLiteral("select * from kitap where no = :no and durum = 1"), *kitap) == 1)
+        return refuse(QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!"));
+    if (say(QStringLiteral("select * from uye where no = :no"), *uye) == 0)
+        return refuse(QStringLiteral("Bu Numarada Bir Üye Yok!"));
     DBEdit1->SetText(QString::number(*kitap));
     DBEdit2->SetText(QString::number(*uye));
     DBEdit5->SetText(QString::number(oturum_personel_no));
@@ -223,37 +277,41 @@ void TForm10::Button3Click() {
     if (!kitap)
         return;
 
-    db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), *kitap);
-    const int n = say(QStringLiteral("select * from islem where kitap_no = :no and iade_tarih = "
-                                     "'0' order by no"),
-                      *kitap);
-    if (n == 0) {
-        ui::MessageBox(QStringLiteral("Bu Kitabın İadesi Olamaz! Bu Kitap Verilmiş Gözükmüyor."),
-                       kDikkat);
-        return;
+    {
+        db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"),
+                                *kitap);
+        const int n = say(QStringLiteral("select * from islem where kitap_no = :no and "
+                                         "iade_tarih = '0' order by no"),
+                          *kitap);
+        if (n == 0) {
+            tx.abandon(); // before the box: a box left open must not hold anybody's writes
+            ui::MessageBox(
+                QStringLiteral("Bu Kitabın İadesi Olamaz! Bu Kitap Verilmiş Gözükmüyor."), kDikkat);
+            return;
+        }
+        const int islemNo = uyuz->Fields(0).AsInteger();
+        Edit4->setText(tarih::bugun());
+
+        Query1->Close();
+        Query1->SQL().clear();
+        Query1->ClearParams();
+        Query1->SQL() << QStringLiteral("update islem set iade_tarih = :tarih, gunu_dolan = '0'")
+                      << QStringLiteral("where no = :no");
+        Query1->SetParam(QStringLiteral("tarih"), Edit4->text());
+        Query1->SetParam(QStringLiteral("no"), islemNo);
+        Query1->ExecSQL();
+
+        Query1->Close();
+        Query1->SQL().clear();
+        Query1->ClearParams();
+        Query1->SetCommandText(QStringLiteral(
+            "update kitap set durum = 0 where no = :no and not exists (select 1 from "
+            "islem where kitap_no = :kitap and iade_tarih = '0')"));
+        Query1->SetParam(QStringLiteral("no"), *kitap);
+        Query1->SetParam(QStringLiteral("kitap"), *kitap);
+        Query1->ExecSQL();
+        tx.Commit();
     }
-    const int islemNo = uyuz->Fields(0).AsInteger();
-    Edit4->setText(tarih::bugun());
-
-    Query1->Close();
-    Query1->SQL().clear();
-    Query1->ClearParams();
-    Query1->SQL() << QStringLiteral("update islem set iade_tarih = :tarih, gunu_dolan = '0'")
-                  << QStringLiteral("where no = :no");
-    Query1->SetParam(QStringLiteral("tarih"), Edit4->text());
-    Query1->SetParam(QStringLiteral("no"), islemNo);
-    Query1->ExecSQL();
-
-    Query1->Close();
-    Query1->SQL().clear();
-    Query1->ClearParams();
-    Query1->SetCommandText(
-        QStringLiteral("update kitap set durum = 0 where no = :no and not exists (select 1 from "
-                       "islem where kitap_no = :kitap and iade_tarih = '0')"));
-    Query1->SetParam(QStringLiteral("no"), *kitap);
-    Query1->SetParam(QStringLiteral("kitap"), *kitap);
-    Query1->ExecSQL();
-    tx.Commit();
 
     // A loan pending in the lending console stays pending: the grid shows the return
     // date with the next refresh.

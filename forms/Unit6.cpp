@@ -1,5 +1,6 @@
 #include "forms/Unit6.h"
 #include "data/Unit2.h"
+#include "platform/db/error.h"
 #include "platform/ui/application.h"
 
 #include <QGroupBox>
@@ -57,6 +58,29 @@ TForm6::TForm6(QWidget* parent) : kayit::Pencere(bag->kategoritb, parent) {
     ui::setTabOrder({DBEdit1, DBEdit2, Button1});
     panelleriBagla(GroupBox1, {Panel1});
 
+    // Every save of a category passes here, in one write with the count: nobody can file
+    // a book under the old number between the count and the change.
+    bag->kategoritb->PostInTransaction = [](db::DataSet& tablo, const std::function<void()>& yaz) {
+        const int no = tablo.FieldIndex(QStringLiteral("no"));
+        if (tablo.state() == db::State::Edit && tablo.FieldModified(no)) {
+            const QVariant eski = tablo.OldValue(no);
+            bool sayi = false;
+            const qlonglong yeni = tablo.Fields(no).AsString().trimmed().toLongLong(&sayi);
+            if (!sayi || yeni != eski.toLongLong()) {
+                if (const int n = kayit::kategoriyiKullananKitap(bag->baglanti, eski); n > 0) {
+                    // The old number comes back at once; the rest typed stays to be saved.
+                    tablo.RevertField(no);
+                    throw db::Error(QStringLiteral("Bu kategoriyi %1 kitap kullanıyor; numarası "
+                                                   "değiştirilemez. Eski numarası (%2) geri "
+                                                   "yazıldı; adını değiştirebilirsiniz.")
+                                        .arg(n)
+                                        .arg(eski.toLongLong()));
+                }
+            }
+        }
+        yaz();
+    };
+
     ui::onClick(Button2, this, [this] { Button2Click(); });
     ui::onClick(Button3, this, [this] { Button3Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
@@ -64,6 +88,11 @@ TForm6::TForm6(QWidget* parent) : kayit::Pencere(bag->kategoritb, parent) {
     ui::onClick(Button6, this, [this] { Button6Click(); });
     ui::onClick(Button7, this, [this] { Button7Click(); });
     ui::onClick(Button1, this, [this] { Button1Click(); });
+}
+
+TForm6::~TForm6() {
+    if (bag && bag->kategoritb)
+        bag->kategoritb->PostInTransaction = nullptr;
 }
 
 void TForm6::Button2Click() {

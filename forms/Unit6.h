@@ -7,11 +7,13 @@ class QGroupBox;
 class QPushButton;
 
 // The category register: the register window with nothing added; one panel serves
-// both adding and changing.
+// both adding and changing. A category that books use keeps its number, however the
+// change is saved (grid, bar or panel); its name may change.
 class TForm6 : public kayit::Pencere {
     Q_OBJECT
 public:
     explicit TForm6(QWidget* parent = nullptr);
+    ~TForm6() override;
 
     ui::DBGrid* DBGrid1;
     QGroupBox* GroupBox1;

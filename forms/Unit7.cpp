@@ -31,6 +31,14 @@ TForm7::TForm7(QWidget* parent) : kayit::Pencere(bag->kitaptb, parent) {
                          QStringLiteral("durum")});
     DBGrid1->setTitleColor(ui::rgb(0xD1EDA7));
     DBGrid1->setTitleFont(ui::qfont({.bold = true}));
+    // Loans and the search hang on the book's number, and the lend status follows the
+    // open loans: lending and return write it, nothing typed does.
+    bag->kitaptb->setFieldReadOnly(
+        QStringLiteral("no"), QStringLiteral("Kitap numarasını sistem verir; değiştirilemez."));
+    bag->kitaptb->setFieldReadOnly(
+        QStringLiteral("durum"),
+        QStringLiteral("Kitabın ödünç durumunu yalnızca kitap verme ve alma değiştirir."));
+    kayit::tarihAlani(bag->kitaptb, QStringLiteral("giris_tarih"));
 
     GroupBox1 = ui::groupBox(this, QStringLiteral("GroupBox1"), {0, 0, 817, 49}, {}, kayit::kCubuk);
     Button1 =

@@ -23,6 +23,10 @@ TForm8::TForm8(QWidget* parent) : kayit::Pencere(bag->uyetb, parent) {
                          {.font = {.bold = true}, .background = ui::rgb(0xEBEBEB)});
     DBGrid1->setTitleColor(ui::rgb(0xCBEC8C));
     DBGrid1->setTitleFont(ui::qfont({.bold = true}));
+    // The member's loans hang on the number.
+    bag->uyetb->setFieldReadOnly(QStringLiteral("no"),
+                                 QStringLiteral("Üye numarasını sistem verir; değiştirilemez."));
+    kayit::tarihAlani(bag->uyetb, QStringLiteral("kayit_tarih"));
 
     GroupBox1 = ui::groupBox(this, QStringLiteral("GroupBox1"), {0, 0, 729, 81}, {}, kayit::kCubuk);
     Button1 =

@@ -1,6 +1,5 @@
 #include "forms/Unit9.h"
 #include "data/Unit2.h"
-#include "data/parola.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "platform/db/query.h"
@@ -33,6 +32,10 @@ TForm9::TForm9(QWidget* parent) : kayit::Pencere(bag->personeltb, parent), tablo
         {"no", "ad_soyad", "gorev", "tc_no", "telefon_no", "adres", "nick", "giris_tarih"});
     DBGrid1->setTitleColor(ui::rgb(0xBDED7C));
     DBGrid1->setTitleFont(ui::qfont({.bold = true}));
+    // The sign-in and the loans a staff member recorded hang on the number.
+    bag->personeltb->setFieldReadOnly(
+        QStringLiteral("no"), QStringLiteral("Personel numarasını sistem verir; değiştirilemez."));
+    kayit::tarihAlani(bag->personeltb, QStringLiteral("giris_tarih"));
 
     GroupBox2 = ui::groupBox(this, QStringLiteral("GroupBox2"), {0, 0, 801, 97}, {}, kayit::kCubuk);
     Button2 =
@@ -151,7 +154,7 @@ TForm9::TForm9(QWidget* parent) : kayit::Pencere(bag->personeltb, parent), tablo
     tablo_->BeforePost = [this](db::DataSet& tablo) { kayitOncesi(tablo); };
     connect(tablo_, &db::DataSet::stateChanged, this, [this](db::State durum) {
         if (durum != db::State::Insert && durum != db::State::Edit)
-            sonOzet_.clear();
+            parola_.bitti();
     });
 
     ui::onClick(Button2, this, [this] { Button2Click(); });
@@ -169,41 +172,39 @@ TForm9::~TForm9() {
         tablo_->BeforePost = nullptr;
 }
 
-// A password is never stored as typed. A typed one is replaced by its hash; an emptied
-// box keeps the stored password of a changed row (a hash is never hashed again) and
-// leaves a new row without one, so it cannot sign in. An emptied user name is stored
-// as no value, which no sign-in matches.
+// A password is never stored as typed: the rule decides what the column gets (see
+// parola::KayitKurali). An emptied user name is stored as no value, which no sign-in
+// matches.
 void TForm9::kayitOncesi(db::DataSet& tablo) {
     const int nick = tablo.FieldIndex(kNick);
     if (tablo.FieldModified(nick) && tablo.Fields(nick).AsString().isEmpty())
         tablo.Fields(nick).SetValue(QVariant());
 
     const int sifre = tablo.FieldIndex(kSifre);
-    if (!tablo.FieldModified(sifre))
+    const parola::KayitKurali::Karar karar =
+        parola_.kaydetmeden(tablo.FieldModified(sifre), tablo.Fields(sifre).AsString());
+    switch (karar.islem) {
+    case parola::KayitKurali::Islem::Birak:
         return;
-    const QString yazilan = tablo.Fields(sifre).AsString();
-    if (yazilan.isEmpty()) {
+    case parola::KayitKurali::Islem::Geri:
         tablo.RevertField(sifre);
         return;
+    case parola::KayitKurali::Islem::Yaz:
+        break;
     }
-    // Saved again before the typed text came back (below): already hashed.
-    if (!sonOzet_.isEmpty() && yazilan == sonOzet_)
-        return;
-    const QString ozet = parola::ozetle(yazilan);
-    tablo.Fields(sifre).SetValue(ozet);
-    sonOzet_ = ozet;
-    // Should the write fail, the row stays in entry holding the hash. Once the failure
-    // has been handled, the box gets the typed text back: it never holds the hash, and
-    // the next save hashes what the user sees. After a save that succeeded there is no
-    // row in entry and this does nothing.
+    tablo.Fields(sifre).SetValue(karar.deger);
+    // Should the write fail, the row stays in entry holding the hash; once the failure
+    // has been handled, the box gets the typed text back. After a save that succeeded
+    // there is no row in entry and this does nothing.
     QMetaObject::invokeMethod(
         this,
-        [this, yazilan] {
-            if (!tablo_ || sonOzet_.isEmpty())
+        [this] {
+            if (!tablo_)
                 return;
             const int alan = tablo_->FieldIndex(kSifre);
-            if (tablo_->FieldModified(alan) && tablo_->Fields(alan).AsString() == sonOzet_)
-                tablo_->Fields(alan).SetValue(yazilan);
+            if (const std::optional<QString> yazilan =
+                    parola_.sonra(tablo_->FieldModified(alan), tablo_->Fields(alan).AsString()))
+                tablo_->Fields(alan).SetValue(*yazilan);
         },
         Qt::QueuedConnection);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/parola_kurali.h"
 #include "forms/kayit.h"
 #include "platform/ui/dbcontrols.h"
 
@@ -80,9 +81,8 @@ private:
     void kayitOncesi(db::DataSet& tablo);
 
     QPointer<db::Table> tablo_;
-    // The hash made for the row in entry: a save that failed after making it must not
-    // hash it again.
-    QString sonOzet_;
+    // The password rule for the row in entry.
+    parola::KayitKurali parola_;
 };
 
 extern TForm9* Form9;

@@ -1,4 +1,6 @@
 #include "forms/kayit.h"
+#include "data/tarih.h"
+#include "platform/db/statement.h"
 #include "platform/ui/application.h"
 
 #include <QElapsedTimer>
@@ -46,6 +48,7 @@ void Pencere::tumunuSil() {
     tablo_->First();
     const int n = tablo_->RecordCount();
     // A large table takes a while: show how far it is, and keep the window painted.
+    ui::app().beforeWait(QStringLiteral("silme ilerleme penceresi"));
     QProgressDialog ilerleme(QStringLiteral("Kayıtlar siliniyor..."), QString(), 0, n, this);
     ilerleme.setWindowTitle(QStringLiteral("TÜMÜNÜ SİL"));
     ilerleme.setWindowModality(Qt::WindowModal);
@@ -95,6 +98,22 @@ void Pencere::cubuguGuncelle() {
     for (ui::Panel* p : paneller_)
         ortulu = ortulu || p->isVisibleTo(this);
     cubuk_->setEnabled(!ortulu);
+}
+
+int kategoriyiKullananKitap(db::Connection* baglanti, const QVariant& no) {
+    QSqlQuery q = db::runStatement(
+        baglanti, QStringLiteral("SELECT count(*) FROM kitap WHERE kategori = ?"), {}, {no});
+    return db::nextRow(q) ? q.value(0).toInt() : 0;
+}
+
+void tarihAlani(db::DataSet* tablo, const QString& alan) {
+    tablo->setFieldInput(alan, [](const QVariant& yazilan) -> QVariant {
+        if (yazilan.isNull())
+            return yazilan;
+        if (const std::optional<QString> gun = tarih::duzelt(yazilan.toString()))
+            return *gun;
+        return yazilan;
+    });
 }
 
 } // namespace kayit

@@ -49,6 +49,16 @@ private:
     QList<ui::Panel*> paneller_;
 };
 
+// How many books are filed under category `no`: the one count behind every refusal to
+// take a category in use from its books. Read inside the caller's write transaction
+// when one is open, so that nobody files a book there before that write ends.
+int kategoriyiKullananKitap(db::Connection* baglanti, const QVariant& no);
+
+// A date typed into `alan` of `tablo` (a grid cell, say) is kept in its written form,
+// dd.mm.yyyy: " 5.05.2010 " is stored as "05.05.2010". A text that is not a date (the
+// open-loan mark "0", a slip) is kept as typed, as before.
+void tarihAlani(db::DataSet* tablo, const QString& alan);
+
 // The look the registers share.
 inline const ui::Look kEtiket{.font = {.bold = true}, .autoSize = true};
 inline const ui::Look kAlan{.font = {.bold = true, .color = ui::color::olive},

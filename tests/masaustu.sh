@@ -1,6 +1,12 @@
 # What the desktop tests share (sourced, not run): a display of our own with a window
 # manager, and waiting for windows and processes. Needs $work, the array pids and fail.
 
+# The programs under test run with no locale at all, as on a bare machine, whatever the
+# caller has set; only the tool that reads window titles gets a UTF-8 one: it converts a
+# title to the locale's encoding before matching, and Turkish letters have none in "C".
+unset LANG LANGUAGE LC_ALL LC_CTYPE LC_MESSAGES
+xdotool() { LC_ALL=C.UTF-8 command xdotool "$@"; }
+
 # Starts Xvfb and openbox (so maximised windows fill the screen) and points DISPLAY there.
 masaustu_baslat() {
   exec 3>"$work/display"

@@ -286,21 +286,43 @@ LockHeldElsewhere::LockHeldElsewhere(const TestDb& tdb, const db::Connection& wa
     QSqlQuery wait(waiting.database());
     if (!wait.exec(QStringLiteral("SET lock_timeout = 200")))
         throw std::runtime_error(wait.lastError().text().toStdString());
-    desk_ = std::make_unique<db::Connection>();
-    desk_->OpenServer(tdb.server()->uri());
-    transaction_ = std::make_unique<db::WriteTransaction>(desk_.get());
-    // As the file's write lock: every write waits, reads go on.
-    QSqlQuery hold(desk_->database());
-    if (!hold.exec(QStringLiteral("LOCK TABLE kategori, kitap, uye, personel, gorev, islem, "
-                                  "kitap_gunluk IN EXCLUSIVE MODE")))
-        throw std::runtime_error(hold.lastError().text().toStdString());
+    // The other desk works on a thread of its own, as it would in a program of its own: its
+    // open transaction is not one of this thread's, which may show boxes meanwhile.
+    std::promise<void> held;
+    std::future<void> ready = held.get_future();
+    std::future<void> release = release_.get_future();
+    const QString uri = tdb.server()->uri();
+    desk_ = std::thread([uri, held = std::move(held), release = std::move(release)]() mutable {
+        try {
+            db::Connection desk;
+            desk.OpenServer(uri);
+            db::WriteTransaction transaction(&desk);
+            // As the file's write lock: every write waits, reads go on.
+            QSqlQuery hold(desk.database());
+            if (!hold.exec(QStringLiteral("LOCK TABLE kategori, kitap, uye, personel, gorev, "
+                                          "islem, kitap_gunluk IN EXCLUSIVE MODE")))
+                throw std::runtime_error(hold.lastError().text().toStdString());
+            held.set_value();
+            release.wait(); // then rolled back: it wrote nothing
+        } catch (...) {
+            held.set_exception(std::current_exception());
+        }
+    });
+    try {
+        ready.get();
+    } catch (...) {
+        desk_.join();
+        throw;
+    }
 }
 
 LockHeldElsewhere::~LockHeldElsewhere() {
     if (other_)
         other_->run(QStringLiteral("COMMIT;"));
-    transaction_.reset(); // rolled back: it wrote nothing
-    desk_.reset();
+    if (desk_.joinable()) {
+        release_.set_value();
+        desk_.join();
+    }
 }
 
 QList<PdfPage> readPdf(const QString& path) {

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 class PgSunucu;
 class QSqlQuery;
@@ -124,8 +126,8 @@ public:
 
 private:
     std::unique_ptr<OtherProcess> other_;
-    std::unique_ptr<db::Connection> desk_;
-    std::unique_ptr<db::WriteTransaction> transaction_;
+    std::thread desk_;
+    std::promise<void> release_;
 };
 
 // A word of a PDF page as pdftotext reads it back, in millimetres from the top-left.

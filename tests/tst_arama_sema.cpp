@@ -2,7 +2,9 @@
 // the program's start, all or nothing, its data untouched; a file that has them is only
 // read.
 #include "data/Unit2.h"
+#include "data/arama.h"
 #include "data/sema.h"
+#include "pgsunucu.h"
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
@@ -172,6 +174,43 @@ private slots:
         QSqlQuery qb = db::runStatement(&b, sql);
         QVERIFY(db::nextRow(qa) && db::nextRow(qb));
         QCOMPARE(qa.value(0).toString(), qb.value(0).toString());
+    }
+
+    // A server database made before the log's entries named their writers gets the
+    // column (its old entries counting as seen), its index and the note of cuts at the
+    // program's start; the search then reads it by commit.
+    void oldServerDatabaseGetsTheWriters() {
+        PgSunucu sunucu;
+        if (!sunucu.isInstalled())
+            QSKIP(qPrintable(sunucu.error()));
+        QVERIFY2(sunucu.isRunning(), qPrintable(sunucu.error()));
+        db::Connection baglanti;
+        baglanti.OpenServer(sunucu.uri());
+        sema::sunucudaOlustur(baglanti);
+        sunucu.exec(QStringLiteral("DROP TABLE kitap_gunluk_budama"));
+        sunucu.exec(QStringLiteral("ALTER TABLE kitap_gunluk DROP COLUMN yazan"));
+        sunucu.exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (1, 'Eski')"));
+        QSqlDatabase vt = baglanti.database();
+        const QStringList yeni{"kitap_gunluk_yazan", "kitap_gunluk_budama"};
+        QCOMPARE(db::engine::schemaObjectCount(vt, yeni), 0);
+
+        sema::yukselt(baglanti);
+        QCOMPARE(db::engine::schemaObjectCount(vt, yeni), 2);
+        QCOMPARE(sunucu.scalar(QStringLiteral("SELECT CAST(yazan AS text) FROM kitap_gunluk"))
+                     .toString(),
+                 QStringLiteral("0"));
+        arama::KitapAramasi arama;
+        arama.guncelle(&baglanti);
+        QCOMPARE(arama.ara(QStringLiteral("eski")), (std::vector<std::int64_t>{1}));
+        sunucu.exec(QStringLiteral("UPDATE kitap SET ad = 'Yeni' WHERE no = 1"));
+        QCOMPARE(sunucu
+                     .scalar(QStringLiteral("SELECT count(*) FROM kitap_gunluk WHERE "
+                                            "yazan = CAST('0' AS xid8)"))
+                     .toInt(),
+                 1);
+        arama.guncelle(&baglanti);
+        QCOMPARE(arama.ara(QStringLiteral("yeni")), (std::vector<std::int64_t>{1}));
+        QCOMPARE(arama.ara(QStringLiteral("eski")), (std::vector<std::int64_t>{}));
     }
 };
 

@@ -16,14 +16,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+// Who writes a book between two keystrokes.
+enum class Yazan { BaskaBaglanti, Sqlite3, KitapTablosu };
+// Declared before the first use in a test's table: an optimising build refuses it later.
+Q_DECLARE_METATYPE(Yazan)
+
 class AramaTest : public QObject {
     Q_OBJECT
 
-public:
-    // Who writes a book between two keystrokes.
-    enum class Yazan { BaskaBaglanti, Sqlite3, KitapTablosu };
-
-private:
     std::unique_ptr<TestDb> tdb;
     std::unique_ptr<uitest::Boxes> boxes;
 
@@ -421,6 +421,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(AramaTest::Yazan)
 QTEST_MAIN(AramaTest)
 #include "tst_forms_arama.moc"

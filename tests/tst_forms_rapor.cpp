@@ -9,7 +9,9 @@
 #include "forms/Unit12.h"
 #include "forms/Unit13.h"
 #include "forms/Unit3.h"
+#include "platform/db/transaction.h"
 #include "platform/report/report.h"
+#include "platform/ui/application.h"
 #include "testsupport.h"
 #include "uitest.h"
 
@@ -242,6 +244,15 @@ private slots:
                                                  << "10.03.2010" << QVariant("0") << "0";
         QTest::newRow("returned, no flag") << m16 << "01.01.2010"
                                            << "10.03.2010" << QVariant() << "-";
+        // Dates typed by hand into the loans grid are read as written.
+        QTest::newRow("one-digit day and month") << m16 << "1.3.2010"
+                                                 << "0" << QVariant() << "1";
+        QTest::newRow("one-digit day, 14 days") << m15 << "1.03.2010"
+                                                << "0" << QVariant() << "-";
+        QTest::newRow("trailing blank") << m16 << "01.03.2010 "
+                                        << "0" << QVariant() << "1";
+        QTest::newRow("blanks around, young") << m16 << " 5.3.2010 "
+                                              << "0" << QVariant() << "-";
     }
     void markingPass() {
         QFETCH(QDateTime, now);
@@ -289,7 +300,11 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("first") << 0 << "32.13.2010"
                                << "- - - -";
-        QTest::newRow("second") << 1 << "1.3.2010"
+        QTest::newRow("second") << 1 << "1.1.10"
+                                << "1 - - -";
+        QTest::newRow("hyphens") << 2 << "01-01-2010"
+                                 << "1 1 - -";
+        QTest::newRow("day 32") << 1 << "32.01.2010"
                                 << "1 - - -";
         QTest::newRow("last") << 3 << ""
                               << "1 1 1 -";
@@ -306,24 +321,75 @@ private slots:
             if (i == at)
                 broken = no;
         }
+        // When the box comes up, the flags before the loan are in the database already,
+        // as another desk sees it, and no write is open.
+        QString flagsAtBox;
+        bool writeOpenAtBox = true;
+        QObject watch;
+        connect(&ui::app(), &ui::App::boxShown, &watch, [&] {
+            flagsAtBox = flags();
+            writeOpenAtBox = !db::WriteTransaction::openOnThisThread().empty();
+        });
         QVERIFY(uitest::click(Form3, QStringLiteral("Button9")));
         QCOMPARE(boxes->errors(), 1);
         const QString message = boxes->last().text;
         QVERIFY2(message.contains(QStringLiteral("%1 numaralı").arg(broken)), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("'%1'").arg(text)), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("gg.aa.yyyy")), qPrintable(message));
+        QCOMPARE(flagsAtBox, expected);
+        QVERIFY(!writeOpenAtBox);
         QCOMPARE(flags(), expected);
+    }
+
+    // Many overdue loans among young ones, flagged a batch of numbers at a time: the
+    // batches' edges lose or add nothing, and a date that cannot be read in a later
+    // batch keeps every flag before it.
+    void markingPassManyLoans_data() {
+        QTest::addColumn<int>("loans");
+        QTest::addColumn<int>("brokenAt"); // 0-based; -1 for none
+        QTest::newRow("one") << 1 << -1;
+        QTest::newRow("500 overdue") << 583 << -1;
+        QTest::newRow("1204 overdue") << 1405 << -1;
+        QTest::newRow("stopped after 1114 overdue") << 1405 << 1300;
+        QTest::newRow("stopped at the very first") << 1405 << 0;
+    }
+    void markingPassManyLoans() {
+        QFETCH(int, loans);
+        QFETCH(int, brokenAt);
+        setClock(QDateTime(QDate(2010, 3, 16), QTime(9, 0)));
+        // Every seventh loan is young; one, if any, has a date that is none.
+        tdb->exec(QStringLiteral(
+                      "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i + 1 "
+                      "< ?) INSERT INTO islem (islem_tarih, iade_tarih, uye_no, kitap_no, "
+                      "personel_no) SELECT CASE WHEN i = ? THEN '1.1.10' WHEN i % 7 = 3 THEN "
+                      "'10.3.2010' ELSE '1.1.2010' END, '0', 1, 1, 1 FROM s"),
+                  {loans, brokenAt});
+        QStringList expected;
+        for (int i = 0; i < loans; ++i)
+            expected << ((brokenAt >= 0 && i >= brokenAt) || i % 7 == 3 ? QStringLiteral("-")
+                                                                        : QStringLiteral("1"));
+        QVERIFY(uitest::click(Form3, QStringLiteral("Button9")));
+        QCOMPARE(boxes->errors(), brokenAt >= 0 ? 1 : 0);
+        QCOMPARE(flags(), expected.join(QLatin1Char(' ')));
     }
 
     // The pass writes nothing when it cannot write all it found.
     void markingPassFailedWrite_data() {
         QTest::addColumn<bool>("locked");
-        QTest::newRow("file held by another desk") << true;
-        QTest::newRow("commit refused") << false;
+        QTest::addColumn<int>("loans");
+        QTest::newRow("file held by another desk") << true << 3;
+        QTest::newRow("commit refused") << false << 3;
+        QTest::newRow("commit refused after several statements") << false << 1100;
     }
     void markingPassFailedWrite() {
         QFETCH(bool, locked);
-        for (int i = 0; i < 3; ++i)
-            loan(QStringLiteral("01.01.2010"));
+        QFETCH(int, loans);
+        tdb->exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                                 "WHERE i < ?) INSERT INTO islem (islem_tarih, iade_tarih, uye_no, "
+                                 "kitap_no, personel_no) SELECT '01.01.2010', '0', 1, 1, 1 FROM s"),
+                  {loans});
+        const QString none = QStringList(loans, QStringLiteral("-")).join(QLatin1Char(' '));
+        const QString all = QStringList(loans, QStringLiteral("1")).join(QLatin1Char(' '));
         {
             std::unique_ptr<LockHeldElsewhere> lock;
             std::unique_ptr<RefusedCommits> refused;
@@ -337,9 +403,9 @@ private slots:
                 QVERIFY2(boxes->last().text.contains(QStringLiteral("başka bir kullanıcı")),
                          qPrintable(boxes->last().text));
         }
-        QCOMPARE(flags(), QStringLiteral("- - -"));
+        QCOMPARE(flags(), none);
         QVERIFY(uitest::click(Form3, QStringLiteral("Button9")));
-        QCOMPARE(flags(), QStringLiteral("1 1 1"));
+        QCOMPARE(flags(), all);
     }
 
     // "Raporu Al" lists the flagged loans whose member and book still exist, one line
@@ -450,6 +516,38 @@ private slots:
               "15.10.2010", "15.05.2011", "15.05.2019", "15.05.1010", "15.05.2109"})
             loan(QString::fromLatin1(d), {}, QStringLiteral("0"), 1, 1);
         topReaders(month, year);
+        QCOMPARE(boxes->count(), 0);
+        QCOMPARE(lines(preview()),
+                 counted.isEmpty() ? QStringList()
+                                   : QStringList{QStringLiteral("1 | Ayşe Yılmaz | ") + counted});
+    }
+
+    // Dates typed by hand with a one-digit day or month, or spaces around, count in the
+    // month they are read as, and in no other.
+    void handTypedMonth_data() {
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("counted"); // "" for no line
+        QTest::newRow("5") << "5"
+                           << "4";
+        QTest::newRow("05") << "05"
+                            << "4";
+        QTest::newRow("1") << "1"
+                           << "1";
+        QTest::newRow("2 takes no twelfth month") << "2"
+                                                  << "";
+        QTest::newRow("12") << "12"
+                            << "1";
+        QTest::newRow("15 is no month") << "15"
+                                        << "";
+    }
+    void handTypedMonth() {
+        QFETCH(QString, month);
+        QFETCH(QString, counted);
+        member(1, QStringLiteral("Ayşe Yılmaz"));
+        for (const char* d :
+             {"5.5.2010", "05.5.2010", " 5.05.2010 ", "15.5.2010", "5.12.2010", "1.1.2010"})
+            loan(QString::fromLatin1(d), {}, QStringLiteral("0"), 1, 1);
+        topReaders(month, QStringLiteral("2010"));
         QCOMPARE(boxes->count(), 0);
         QCOMPARE(lines(preview()),
                  counted.isEmpty() ? QStringList()

@@ -22,6 +22,14 @@ const QString kParola = QStringLiteral("Gizli-Şifre 42");
 
 using Satirlar = QList<QVariantList>;
 
+// A date the sample wrote: the written form alone (dd.mm.yyyy), though the reader
+// takes typed forms too.
+QDate yazili(const QString& metin) {
+    if (tarih::duzelt(metin) != metin)
+        throw db::Error(QStringLiteral("'%1' gg.aa.yyyy biçiminde değil").arg(metin));
+    return tarih::coz(metin);
+}
+
 Satirlar oku(db::Connection& c, const QString& sql, const QVariantList& degerler = {}) {
     QSqlQuery q = db::runStatement(&c, sql, {}, degerler);
     Satirlar out;
@@ -146,13 +154,13 @@ private:
         QCOMPARE(islemler.size(), boyut.islem); // every loan names a book and a member
         for (const QVariantList& r : islemler) {
             const QString neden = QStringLiteral("işlem %1").arg(r[0].toString());
-            const QDate verilis = tarih::coz(r[1].toString());
+            const QDate verilis = yazili(r[1].toString());
             const bool acik = r[2].toString() == QLatin1String("0");
-            const QDate iade = acik ? QDate() : tarih::coz(r[2].toString());
+            const QDate iade = acik ? QDate() : yazili(r[2].toString());
             QVERIFY2(verilis >= ilkGun && verilis <= kBugun, qPrintable(neden));
             QVERIFY2(acik || (iade >= verilis && iade <= kBugun), qPrintable(neden));
-            QVERIFY2(tarih::coz(r[3].toString()) <= verilis, qPrintable(neden));
-            QVERIFY2(tarih::coz(r[4].toString()) <= verilis, qPrintable(neden));
+            QVERIFY2(yazili(r[3].toString()) <= verilis, qPrintable(neden));
+            QVERIFY2(yazili(r[4].toString()) <= verilis, qPrintable(neden));
             QVERIFY2(r[6].toBool(), qPrintable(neden));
             const qlonglong kitap = r[5].toLongLong();
             if (kitapSonu.contains(kitap)) {
@@ -164,7 +172,7 @@ private:
         }
         for (const QVariantList& r :
              oku(c, QStringLiteral("SELECT no, islem_tarih FROM islem ORDER BY no"))) {
-            const QDate gun = tarih::coz(r[1].toString());
+            const QDate gun = yazili(r[1].toString());
             QVERIFY2(!onceki.isValid() || gun >= onceki, qPrintable(r[0].toString()));
             onceki = gun;
         }
@@ -202,7 +210,7 @@ private slots:
              oku(c(),
                  QStringLiteral("SELECT no, islem_tarih, iade_tarih, gunu_dolan FROM islem"))) {
             const QString neden = QStringLiteral("işlem %1").arg(r[0].toString());
-            const int yas = static_cast<int>(tarih::coz(r[1].toString()).daysTo(kBugun));
+            const int yas = static_cast<int>(yazili(r[1].toString()).daysTo(kBugun));
             const QVariant gecikme = r[3];
             if (r[2].toString() != QLatin1String("0")) {
                 ++iadeli;
@@ -290,7 +298,7 @@ private slots:
             QVERIFY2(telefon.match(r[1].toString()).hasMatch(), qPrintable(r[1].toString()));
             QVERIFY(r[2].toString().contains(QLatin1Char(' ')));
             QVERIFY(!r[3].toString().isEmpty());
-            QVERIFY(tarih::coz(r[4].toString()) <= kBugun);
+            QVERIFY(yazili(r[4].toString()) <= kBugun);
         }
     }
 

@@ -180,8 +180,13 @@ private slots:
                                "WHERE table_schema = current_schema() AND table_name = ? "
                                "ORDER BY ordinal_position"),
                 {}, {table});
-            while (db::nextRow(s))
+            while (db::nextRow(s)) {
+                // The search log's writer is the server's alone: only there do its entries
+                // commit out of id order.
+                if (table == QLatin1String("kitap_gunluk") && s.value(0) == QLatin1String("yazan"))
+                    continue;
                 serverColumns << s.value(0).toString() + QLatin1Char(' ') + s.value(1).toString();
+            }
             QVERIFY(!fileColumns.isEmpty());
             QCOMPARE(serverColumns, fileColumns);
         }

@@ -1,13 +1,19 @@
 // Message boxes, the error box, guarded handlers and the start-up failure box.
 
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "testsupport.h"
 #include "uitest.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <iostream>
@@ -59,6 +65,9 @@ private slots:
     void exceptionReachingEventDeliveryIsCaught();
     void fatalStartupErrorNamesClass_data();
     void fatalStartupErrorNamesClass();
+    void waitRollsBackOpenWrite_data();
+    void waitRollsBackOpenWrite();
+    void waitWithOpenWriteStopsDebugBuild();
 };
 
 // Queued answers go to Yes/No boxes in order; an empty queue says No there, and OK
@@ -266,6 +275,100 @@ void TestUiApplication::fatalStartupErrorNamesClass() {
     QCOMPARE(boxes.last().kind, ui::BoxRecord::Kind::Fatal);
     QCOMPARE(boxes.last().text, expected);
     QVERIFY2(err.text().contains(expected), qPrintable(err.text()));
+}
+
+// In the release form a wait for a person with a write transaction open rolls it back
+// first, so that another desk's write goes through while the wait lasts, and says so
+// on stderr naming both places; nothing of the transaction is written.
+void TestUiApplication::waitRollsBackOpenWrite_data() {
+    QTest::addColumn<int>("wait");
+    QTest::newRow("message box") << 0;
+    QTest::newRow("error box") << 1;
+    QTest::newRow("dialog") << 2;
+}
+
+void TestUiApplication::waitRollsBackOpenWrite() {
+    QFETCH(int, wait);
+    TestDb tdb;
+    db::Connection own;
+    own.Open(tdb.path());
+    uitest::Boxes boxes;
+    const ui::OpenWriteAtWait before = ui::app().openWriteAtWait();
+    ui::app().setOpenWriteAtWait(ui::OpenWriteAtWait::RollBack);
+    auto restore = qScopeGuard([before] { ui::app().setOpenWriteAtWait(before); });
+
+    // Another desk writes while the wait is on, with a short busy wait of its own.
+    QString otherDesk = QStringLiteral("yazmadı");
+    auto otherWrites = [&] {
+        try {
+            db::Connection other;
+            other.setBusyTimeout(300);
+            other.Open(tdb.path());
+            db::runWrite(&other, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (2, 'B')"),
+                         {}, {});
+            otherDesk = QStringLiteral("yazdı");
+        } catch (const db::Error& e) {
+            otherDesk = e.message();
+        }
+    };
+    const auto link = connect(&ui::app(), &ui::App::boxShown, this, otherWrites);
+    auto unlink = qScopeGuard([link] { disconnect(link); });
+
+    CaptureStderr err;
+    db::WriteTransaction tx(&own);
+    db::runWrite(&own, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (1, 'A')"), {}, {});
+    QCOMPARE(db::WriteTransaction::openOnThisThread().size(), std::size_t{1});
+    int line = __LINE__ + 2;
+    if (wait == 0) {
+        ui::MessageBox(QStringLiteral("Bekleyin"), QStringLiteral("DİKKAT"));
+    } else if (wait == 1) {
+        ui::app().ShowException(db::Error(QStringLiteral("Hata oldu")));
+    } else {
+        line = __LINE__ + 1;
+        ui::app().beforeWait(QStringLiteral("bir pencere"));
+        otherWrites();
+    }
+    QVERIFY(db::WriteTransaction::openOnThisThread().empty());
+    QCOMPARE(otherDesk, QStringLiteral("yazdı"));
+    QVERIFY_THROWS_EXCEPTION(db::Error, tx.Commit());
+    QCOMPARE(tdb.rows(QStringLiteral("SELECT no FROM kategori ORDER BY no")), QStringLiteral("2"));
+    QVERIFY2(err.text().contains(tx.where()) && err.text().contains(QStringLiteral("geri alındı")),
+             qPrintable(err.text()));
+    if (wait != 1) // the error box is shown from the application's own code
+        QVERIFY2(err.text().contains(QStringLiteral("tst_ui_application.cpp:%1").arg(line)),
+                 qPrintable(err.text()));
+}
+
+// In the debug form the same wait stops the program, naming the wait's place and the
+// transaction's, so that a test walking the windows finds it. Run in a child process.
+void TestUiApplication::waitWithOpenWriteStopsDebugBuild() {
+    if (qEnvironmentVariableIsSet("KUTUPHANE_BEKLEME_COCUK")) {
+        TestDb tdb;
+        db::Connection own;
+        own.Open(tdb.path());
+        ui::app().setOpenWriteAtWait(ui::OpenWriteAtWait::Abort);
+        db::WriteTransaction tx(&own);
+        ui::MessageBox(QStringLiteral("Bekleyin"), QStringLiteral("DİKKAT"));
+        QFAIL("the box opened with a write transaction open");
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KUTUPHANE_BEKLEME_COCUK"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:handle_abort=0"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels); // the test log takes qFatal
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("waitWithOpenWriteStopsDebugBuild")});
+    QVERIFY(child.waitForFinished(60000));
+    const QString err = QString::fromUtf8(child.readAll());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // The box's place, then the transaction's, begun on the line before it.
+    const QRegularExpression said(QStringLiteral(
+        "tst_ui_application\\.cpp:(\\d+): yazma işlemi açıkken bir bekleme \\(\"Bekleyin\" "
+        "kutusu\\): tst_ui_application\\.cpp:(\\d+) konumunda başlayan yazma işlemi bitmemiş"));
+    const QRegularExpressionMatch m = said.match(err);
+    QVERIFY2(m.hasMatch(), qPrintable(err));
+    QCOMPARE(m.captured(1).toInt(), m.captured(2).toInt() + 1);
 }
 
 int main(int argc, char** argv) {

@@ -140,17 +140,60 @@ head -c 8192 /dev/urandom >db.mdb
 run_yedek yedek.mdb
 [[ $rc == 1 ]] || fail "not a database: exit status $rc, wanted 1"
 assert_nothing yedek.mdb "not a database"
-# Readable pages but a broken index: only the check of the copy can tell.
+# A database of another program: a copy of it would be no backup of the library.
 rm db.mdb
-sql db.mdb "PRAGMA journal_mode = WAL; CREATE TABLE t (a, b); CREATE INDEX t_a ON t (a);
-  WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
-  INSERT INTO t SELECT i, 1000 - i FROM n;
+sql db.mdb "CREATE TABLE t (a, b)"
+run_yedek yedek.mdb
+[[ $rc == 1 ]] || fail "another program's database: exit status $rc, wanted 1"
+grep -q 'başka bir programın' err.txt || fail "another program's database: no message"
+assert_nothing yedek.mdb "another program's database"
+# The library with readable pages but a broken index: only the check of the copy can tell.
+rm db.mdb
+printf 'gizli\n' | "$kur" --kullanici x --parola-stdin >/dev/null 2>&1 || fail "set-up"
+sql db.mdb "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
+  INSERT INTO kitap (ad, kategori) SELECT 'Kitap ' || i, 1000 - i FROM n;
   PRAGMA writable_schema = ON;
-  UPDATE sqlite_schema SET sql = 'CREATE INDEX t_a ON t (b)' WHERE name = 't_a';" >/dev/null
+  UPDATE sqlite_schema SET sql = 'CREATE INDEX kitap_kategori ON kitap (ad)'
+    WHERE name = 'kitap_kategori';" >/dev/null
 run_yedek yedek.mdb
 [[ $rc == 1 ]] || fail "broken source: exit status $rc, wanted 1"
 grep -q 'denetim' err.txt || fail "broken source: no message about the check"
 assert_nothing yedek.mdb "broken source"
+
+cd ..
+
+# Stopped halfway by Ctrl+C (SIGINT) or by SIGTERM: neither the target nor the passing
+# copy is left, and the tool says it was stopped. The copy of the test's library is
+# slowed down between its steps by the test-only wait, so that the signal falls amid
+# it; the wait ends at the signal.
+cd canli
+for sig in INT TERM; do
+  set +e
+  KUTUPHANE_YEDEK_TEST_ADIM_MS=400 "$yedek" ../durdurulan.mdb >out.txt 2>err.txt &
+  pid=$!
+  set -e
+  # Once the passing copy exists the copy is under way.
+  for _ in $(seq 100); do
+    compgen -G '../.durdurulan.mdb.yarim-*' >/dev/null && break
+    sleep 0.05
+  done
+  compgen -G '../.durdurulan.mdb.yarim-*' >/dev/null || fail "SIG$sig: no copy under way"
+  kill -s "$sig" "$pid"
+  set +e
+  wait "$pid"
+  rc=$?
+  set -e
+  [[ $rc == 1 ]] || fail "SIG$sig: exit status $rc, wanted 1"
+  grep -q 'durduruldu' err.txt || fail "SIG$sig: no message that the copy was stopped"
+  grep -q "SIG$sig" err.txt || fail "SIG$sig: the signal not named"
+  assert_nothing ../durdurulan.mdb "SIG$sig"
+  compgen -G '../.durdurulan.mdb.yarim-*' >/dev/null && fail "SIG$sig: the passing copy left"
+done
+# The same wait, not stopped: the copy is whole and checked, under its own name only.
+KUTUPHANE_YEDEK_TEST_ADIM_MS=10 "$yedek" ../yavas.mdb 2>err.txt || fail "slowed copy failed"
+[[ $(sql ../yavas.mdb "PRAGMA integrity_check") == ok ]] || fail "slowed copy fails its check"
+compgen -G '../.yavas.mdb.yarim-*' >/dev/null && fail "slowed copy: the passing copy left"
+cd ../bos
 
 # The command line, as in the set-up tool.
 run_yedek --help

@@ -4,6 +4,7 @@
 // an administrator to the db.mdb (or server database) already there instead, for when the
 // staff register has lost every one of them and nobody can sign in to make another. With
 // --aktar and --postgresql it copies the db.mdb here into an empty server database.
+#include "data/Unit2.h"
 #include "data/kurulum.h"
 #include "data/ornek.h"
 #include "data/parola.h"
@@ -35,6 +36,43 @@ const QString kVarOlanMesaj =
                    "Var olan veritabanına yönetici eklemek için: kutuphane-kur --yonetici-ekle\n");
 
 using secenekler::yaz;
+
+bool varMi(const QString& yol) {
+    const QFileInfo bilgi(yol);
+    return bilgi.exists() || bilgi.isSymLink();
+}
+
+// Something is already called db.mdb here: it is left as it is (exit status 2), and
+// what it is decides what the user is told. Reads it only.
+int varOlaniAnlat() {
+    try {
+        db::Connection::checkFile(kDosya, bagTablolari(), false);
+    } catch (const db::FileRefused& e) {
+        using Kind = db::FileRefused::Kind;
+        if (e.kind() == Kind::Damaged || e.kind() == Kind::MissingTable) {
+            // The library's own file, damaged: a new one would not bring its data back.
+            yaz(QStringLiteral("Bu klasörde zaten bir db.mdb var ve bozuk: %1\n%2\n")
+                    .arg(e.message(), dosyaIcinYapilacak(e.kind())));
+        } else if (e.kind() != Kind::Unreadable) {
+            yaz(QStringLiteral("Bu klasörde db.mdb adında bir şey var ama kütüphanenin "
+                               "veritabanı değil: %1\nOna dokunulmadı. Yeni bir veritabanı "
+                               "kurmak için önce onu silin ya da başka bir ada taşıyın (mv "
+                               "db.mdb db.mdb.eski), sonra kutuphane-kur'u yeniden "
+                               "çalıştırın.\n")
+                    .arg(e.message()));
+        } else {
+            yaz(QStringLiteral("Bu klasörde zaten bir db.mdb var; ona dokunulmadı. %1\n")
+                    .arg(e.message()));
+        }
+        return kVarOlan;
+    } catch (const db::Error& e) {
+        yaz(QStringLiteral("Bu klasörde zaten bir db.mdb var; ona dokunulmadı. %1\n")
+                .arg(e.message()));
+        return kVarOlan;
+    }
+    yaz(kVarOlanMesaj);
+    return kVarOlan;
+}
 
 bool satirOku(std::string& satir) {
     if (!std::getline(std::cin, satir))
@@ -120,7 +158,7 @@ QString alinmisMesaj(const QString& nick) {
 // every refusal leaves the database as it was.
 int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin,
                  const QString& sunucu = {}) {
-    if (sunucu.isEmpty() && !QFileInfo::exists(kDosya)) {
+    if (sunucu.isEmpty() && !varMi(kDosya)) {
         yaz(QStringLiteral("Bu klasörde db.mdb yok; yönetici eklenecek veritabanı bulunamadı. "
                            "Yeni bir veritabanı için kutuphane-kur'u --yonetici-ekle olmadan "
                            "çalıştırın.\n"));
@@ -136,7 +174,14 @@ int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin,
     try {
         db::Connection baglanti;
         if (sunucu.isEmpty()) {
-            baglanti.Open(kDosya);
+            try {
+                baglanti.Open(kDosya, bagTablolari());
+            } catch (const db::FileRefused& e) {
+                const QString ne = dosyaIcinYapilacak(e.kind());
+                yaz(QStringLiteral("Yönetici eklenemedi: %1%2\n")
+                        .arg(e.message(), ne.isEmpty() ? QString() : QLatin1Char(' ') + ne));
+                return kHata;
+            }
         } else {
             baglanti.OpenServer(sunucu);
             ad = baglanti.path();
@@ -370,10 +415,8 @@ int main(int argc, char** argv) {
         return yoneticiEkle(nickVerildi, nick, parolaStdin);
     }
 
-    if (QFileInfo::exists(kDosya)) {
-        yaz(kVarOlanMesaj);
-        return kVarOlan;
-    }
+    if (varMi(kDosya))
+        return varOlaniAnlat();
 
     const auto okunanNick = kullaniciAdiOku(nickVerildi, nick);
     if (!okunanNick)
@@ -386,8 +429,7 @@ int main(int argc, char** argv) {
     try {
         kurulum::yeniDosya(kDosya, nick, *parolaMetni, ornekVeri);
     } catch (const sema::VarOlanVeritabani&) {
-        yaz(kVarOlanMesaj);
-        return kVarOlan;
+        return varOlaniAnlat();
     } catch (const kurulum::YerlestirilemediHatasi& e) {
         yaz(e.message() + QLatin1Char('\n'));
         return kHata;

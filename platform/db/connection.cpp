@@ -3,9 +3,13 @@
 #include "platform/db/error.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -22,12 +26,74 @@ Connection::~Connection() {
     Close();
 }
 
-void Connection::Open(const QString& path) {
+namespace {
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// Whether this user may write `path`. The superuser passes every permission check, so
+// a file (or folder) that gives nobody the right to write it counts as read-only for
+// everyone: someone made it so on purpose, and a program run as root must not undo
+// that by writing. A read-only file system is refused to root as well.
+bool mayWrite(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        return false;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
+    return ::access(native.constData(), W_OK) == 0;
+}
+
+} // namespace
+
+void Connection::checkFile(const QString& path, const QStringList& tables, bool forWriting) {
+    using Kind = FileRefused::Kind;
+    const QFileInfo info(path);
+    // Said here in our words; the engine is told not to create the file either.
+    if (!info.exists())
+        throw FileRefused(Kind::Missing,
+                          QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(shown(path)));
+    if (info.isDir())
+        throw FileRefused(Kind::Folder,
+                          QStringLiteral("%1 bir dosya değil, bir klasör; veritabanı dosyası "
+                                         "olarak açılamaz.")
+                              .arg(shown(path)));
+    if (!info.isFile())
+        throw FileRefused(Kind::NotAFile, QStringLiteral("%1 sıradan bir dosya değil (bir aygıt "
+                                                         "ya da boru); veritabanı dosyası "
+                                                         "olarak açılamaz.")
+                                              .arg(shown(path)));
+    engine::checkFile(path, tables);
+    if (!forWriting)
+        return;
+    // Said now rather than at the first save, and nothing is opened: every save would
+    // fail, and the engine would not even start its shared log on such a file.
+    if (!mayWrite(path))
+        throw FileRefused(Kind::ReadOnly,
+                          QStringLiteral("%1 dosyasına yazma izniniz yok (dosya salt okunur); "
+                                         "bu durumda hiçbir kayıt saklanamayacağı için "
+                                         "veritabanı açılmadı, dosyaya dokunulmadı. Dosyaya "
+                                         "yazma izni verin (chmod u+w %2) ya da dosyanın "
+                                         "sahibine başvurun.")
+                              .arg(shown(path), info.fileName()));
+    // The engine keeps its shared log in two files beside the database while it is open.
+    const QString folder = info.absolutePath();
+    if (!mayWrite(folder))
+        throw FileRefused(Kind::FolderReadOnly,
+                          QStringLiteral("%1 klasörüne yazma izniniz yok; veritabanı açıkken "
+                                         "yanında %2-wal ve %2-shm dosyaları tutulur, bu yüzden "
+                                         "veritabanı açılmadı, dosyaya dokunulmadı. Klasöre "
+                                         "yazma izni verin (chmod u+w %1) ya da klasörün "
+                                         "sahibine başvurun.")
+                              .arg(QDir::toNativeSeparators(folder), info.fileName()));
+}
+
+void Connection::Open(const QString& path, const QStringList& tables) {
     Close();
     path_ = path;
-    // Said here in our words; the engine is told not to create the file either.
-    if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
+    checkFile(path, tables, true);
     openWith(engine::driverName(), path);
 }
 

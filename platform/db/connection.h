@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/db/error.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace db {
@@ -10,8 +13,31 @@ namespace db {
 namespace engine {
 class ChangeWatch;
 }
-class Error;
 class WriteTransaction;
+
+// A database file refused before anything was written to it: the message says what the
+// file is; kind() lets the program add what its users can do about it.
+class FileRefused : public Error {
+public:
+    enum class Kind {
+        Missing,       // nothing at the path
+        Folder,        // a folder of that name
+        NotAFile,      // a device, a pipe or the like
+        Unreadable,    // no permission to read, or a read that failed
+        Empty,         // zero bytes
+        Foreign,       // a file of another kind (the message names it when it is known)
+        Damaged,       // the engine's header, but the contents do not hold together
+        NotOurs,       // a sound database without any of the tables asked for
+        MissingTable,  // some of the tables asked for, not all
+        ReadOnly,      // the file may be read but not written
+        FolderReadOnly // the engine's files beside it cannot be made
+    };
+    FileRefused(Kind kind, const QString& message) : Error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
 
 // One open database: a file, or a database on a server. Datasets and queries run their statements
 // on it.
@@ -22,9 +48,16 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens an existing file read-write and shared. A missing or unreadable file
-    // is an Error; the file is never created here.
-    void Open(const QString& path);
+    // Opens an existing file read-write and shared. The file is never created here, and
+    // nothing is written to it unless it is a sound database holding every one of
+    // `tables` that this user may write: anything else is first read only and refused
+    // as it is with a FileRefused (a missing file, a folder, an empty, foreign, damaged
+    // or read-only file, one without these tables, a folder where the engine's files
+    // beside it cannot be made). Other failures to open are an Error.
+    void Open(const QString& path, const QStringList& tables = {});
+    // The same checks alone, with no connection made: for a file about to be read or
+    // copied (`forWriting` false skips the ones of writing).
+    static void checkFile(const QString& path, const QStringList& tables, bool forWriting);
     // Opens a database on a PostgreSQL server, from a libpq URI
     // (postgresql://user@host:port/name) or service=NAME. path() then names it, without
     // any password.

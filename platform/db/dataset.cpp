@@ -62,8 +62,42 @@ int Field::AsInteger() const {
     return n;
 }
 
+namespace {
+
+// Names, titles and addresses are one line each: a control character pasted or sent
+// into a text (a NUL that would cut it short for other programs, a line break no box
+// can show) is never stored. Line breaks and tabs become a space, so the words on
+// either side stay apart; the other control characters are dropped.
+QVariant withoutControls(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    const auto breaks = [](QChar c) {
+        return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' ||
+               c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    const auto control = [&](QChar c) { return c.category() == QChar::Other_Control || breaks(c); };
+    if (std::none_of(text.begin(), text.end(), control))
+        return value;
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A Windows line end is one break, not two.
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        if (!control(c))
+            kept.append(c);
+        else if (breaks(c))
+            kept.append(u' ');
+    }
+    return kept;
+}
+
+} // namespace
+
 void Field::SetValue(const QVariant& value) {
-    ds_->setCurrentValue(index_, value);
+    ds_->setCurrentValue(index_, withoutControls(value));
 }
 
 void Field::SetAsString(const QString& text) {
@@ -302,13 +336,43 @@ void DataSet::setCurrentValue(int column, const QVariant& value) {
         throw Error(QStringLiteral("'%1' alanı değiştirilemez: kayıt ekleme ya da düzenleme "
                                    "durumunda değil.")
                         .arg(names_.value(column)));
-    if (buffer_.at(column) == value && changed_.at(column))
+    const QString name = names_.value(column).toLower();
+    if (auto why = readOnly_.constFind(name); why != readOnly_.constEnd())
+        throw Error(*why);
+    const auto input = inputs_.constFind(name);
+    const QVariant kept = input != inputs_.constEnd() ? (*input)(value) : value;
+    if (buffer_.at(column) == kept && changed_.at(column))
         return;
-    buffer_.at(column) = value;
+    buffer_.at(column) = kept;
     changed_.at(column) = true;
     modified_ = true;
     emit fieldChanged(column);
     emit rowChanged(current_);
+}
+
+void DataSet::setFieldReadOnly(const QString& name, const QString& why) {
+    readOnly_.insert(name.toLower(), why);
+}
+
+bool DataSet::isFieldReadOnly(int column) const {
+    return readOnly_.contains(names_.value(column).toLower());
+}
+
+void DataSet::setFieldInput(const QString& name, std::function<QVariant(const QVariant&)> input) {
+    if (input)
+        inputs_.insert(name.toLower(), std::move(input));
+    else
+        inputs_.remove(name.toLower());
+}
+
+QVariant DataSet::OldValue(int column) {
+    if (column < 0 || column >= names_.size() || current_ < 0)
+        return {};
+    if (state_ == State::Insert)
+        return {};
+    if (state_ == State::Edit)
+        return storedValue(current_, column);
+    return currentValue(column);
 }
 
 bool DataSet::FieldModified(int column) const {

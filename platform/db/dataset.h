@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -110,6 +111,23 @@ public:
     // Runs at the start of every Post of a row in entry, whoever posts it: may change
     // fields of the row, or throw to stop the Post with the row still in entry.
     std::function<void(DataSet&)> BeforePost;
+    // When set, every Post (after BeforePost) runs in one write transaction, the
+    // caller's when one is open: the hook reads what it needs, calls `write` to store
+    // the row, and may write more after it; all of it is kept or none. Throwing leaves
+    // nothing written and the row in entry with what was typed.
+    std::function<void(DataSet&, const std::function<void()>& write)> PostInTransaction;
+
+    // A field that is never set here (a number the system gives, a status only its own
+    // operations write): setting it is an Error saying `why`, and grids open no editor
+    // on it. Kept by name across Close and Open.
+    void setFieldReadOnly(const QString& name, const QString& why);
+    bool isFieldReadOnly(int column) const;
+    // Turns every value set into the field into the one kept for it (a typed date into
+    // its written form, say).
+    void setFieldInput(const QString& name, std::function<QVariant(const QVariant&)> input);
+    // A field of the row in entry as it was when the entry began (no value for a new
+    // row); of the current row otherwise.
+    QVariant OldValue(int column);
 
 signals:
     void dataChanged();       // the set of rows or all values changed
@@ -160,6 +178,8 @@ protected:
     std::vector<bool> changed_;    // columns of buffer_ set since entry began
     QStringList names_;
     QList<bool> integer_;
+    QHash<QString, QString> readOnly_; // lower-case field name -> why
+    QHash<QString, std::function<QVariant(const QVariant&)>> inputs_;
     std::vector<std::int64_t> keys_;              // the rows held, in their order
     std::unordered_map<std::int64_t, Row> cache_; // values of the rows read so far
     // Where the last read of rows ended, and how many reads in a row each began there:

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,10 @@ QString serverDriverName();
 // What names a server database to the user: the conninfo without any password.
 QString serverDisplayName(const QString& conninfo);
 void configure(QSqlDatabase& database, const QString& path, int busyMs);
+// Reads the file at `path` (never writing to it, nor making a file beside it) and
+// throws a FileRefused (connection.h) when it is not a sound database of this engine
+// holding every one of `tables`: saying what it is instead.
+void checkFile(const QString& path, const QStringList& tables);
 // Run right after opening: fails when the file is not a database at all, and puts a
 // file still in the old journal mode into the one that lets several copies of the
 // program read and write at once (or says how to do it, when it cannot).
@@ -190,7 +195,33 @@ QString quoteName(const QString& name);
 
 // Copies the database file `source` to the new file `target` through the engine's
 // online backup (consistent while other programs write to the source), then checks
-// the copy. Refuses an existing target; on any failure the partial copy is removed.
-void backup(const QString& source, const QString& target);
+// the copy. The copy is made under a passing name beside `target` and given its name
+// only once checked, never over a file that appeared meanwhile. Refuses an existing
+// target; on any failure the partial copy is removed. `stop` is asked between steps
+// (and now and then during the check): once it says true the copy is given up.
+void backup(const QString& source, const QString& target,
+            const std::function<bool()>& stop = {});
+
+// ---- A change log read in the order its entries became visible, on a server ----
+// A log table with an ascending `id` whose entries also name the transaction that wrote
+// them (`yazan`, xid8). On a file writers commit one at a time, so a reader that keeps
+// the largest id it has read misses nothing. On a server an id is given when its
+// statement runs but the entry is seen only at commit, so a smaller id may become
+// visible after a larger one: a reader keeps the snapshot of its read as well and takes
+// next the entries that snapshot could not see. The log is cut back by id, and the
+// newest transaction among the entries removed is kept in `<table>_budama`. Only for a
+// server; each statement is run by the caller.
+
+// The select of where the log `table` stands, one row read in one snapshot: the largest
+// id, and that snapshot as text. With `since` (the snapshot of the reader's last read,
+// bound as the one value) also whether entries it could not see are there now, and
+// whether any such may have been cut away (the reader then reads everything again).
+QString serverLogPoint(const QString& table, bool since);
+// The condition over the log's columns that an entry was not visible to the snapshot
+// `from` and is to `to`, with its values.
+std::pair<QString, QVariantList> serverLogBetween(const QString& from, const QString& to);
+// The statement that removes the entries up to the id bound as its one value whose
+// writers ended before any transaction still running, noting the newest of them.
+QString serverLogTrim(const QString& table);
 
 } // namespace db::engine

@@ -810,3 +810,44 @@ int schemaObjectCount(QSqlDatabase& database, const QStringList& names) {
 }
 
 } // namespace db::engine::pg
+
+namespace db::engine {
+
+QString serverLogPoint(const QString& table, bool since) {
+    const QString t = quoteName(table);
+    if (!since)
+        return QStringLiteral(
+                   "SELECT (SELECT max(id) FROM %1), CAST(pg_current_snapshot() AS text)")
+            .arg(t);
+    // An entry at or past the old snapshot's oldest running transaction may have been
+    // invisible to it; among the removed ones only the newest writer is known.
+    return QStringLiteral(
+               "WITH m AS (SELECT CAST(CAST(? AS text) AS pg_snapshot) AS s) "
+               "SELECT (SELECT max(id) FROM %1), CAST(pg_current_snapshot() AS text), "
+               "EXISTS (SELECT 1 FROM %1 AS g WHERE g.yazan >= pg_snapshot_xmin(m.s) "
+               "AND NOT pg_visible_in_snapshot(g.yazan, m.s)), "
+               "EXISTS (SELECT 1 FROM %2 AS b WHERE b.yazan >= pg_snapshot_xmin(m.s)) FROM m")
+        .arg(t, quoteName(table + QLatin1String("_budama")));
+}
+
+std::pair<QString, QVariantList> serverLogBetween(const QString& from, const QString& to) {
+    return {QStringLiteral("yazan >= pg_snapshot_xmin(CAST(CAST(? AS text) AS pg_snapshot)) "
+                           "AND NOT pg_visible_in_snapshot(yazan, CAST(CAST(? AS text) AS "
+                           "pg_snapshot)) AND pg_visible_in_snapshot(yazan, CAST(CAST(? AS text) "
+                           "AS pg_snapshot))"),
+            {from, from, to}};
+}
+
+QString serverLogTrim(const QString& table) {
+    const QString budama = quoteName(table + QLatin1String("_budama"));
+    // Only entries whose writer ended before every transaction still running: a read
+    // after this one has seen them all, so the note holds back only the reads before it.
+    return QStringLiteral("WITH eski AS (DELETE FROM %1 WHERE id <= ? AND yazan < "
+                          "pg_snapshot_xmin(pg_current_snapshot()) RETURNING yazan) "
+                          "INSERT INTO %2 (tek, yazan) SELECT true, max(yazan) FROM eski "
+                          "HAVING count(*) > 0 ON CONFLICT (tek) DO UPDATE SET yazan = "
+                          "greatest(%2.yazan, excluded.yazan)")
+        .arg(quoteName(table), budama);
+}
+
+} // namespace db::engine

@@ -1,11 +1,14 @@
 // SQLite specifics: connect options and the journal mode, fast reads of a result's keys,
 // the engine's messages, bulk fills and the online backup.
+#include "platform/db/connection.h"
 #include "platform/db/engine.h"
 #include "platform/db/engine_parts.h"
 #include "platform/db/error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlIndex>
@@ -13,8 +16,13 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <string>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace db::engine {
@@ -312,12 +320,179 @@ QString describe(const QSqlError& error) {
         return QStringLiteral("Veritabanı dosyasına yazılamadı: disk dolu. Kayıt yapılmadı; "
                               "diskte yer açıp yeniden deneyin.") +
                tail;
+    if (has(R"(malformed|corrupt)"))
+        return QStringLiteral("Veritabanı dosyası bozuk: içeriği tutarlı değil. Dosyaya daha "
+                              "fazla yazılmadan onun bir yedeğini yerine koyun.") +
+               tail;
     if (has(R"(file is not a database|unable to open|disk I/O error|readonly)"))
         return QStringLiteral("Veritabanı dosyası okunamıyor ya da yazılamıyor.") + tail;
     return QStringLiteral("Veritabanı hatası.") + tail;
 }
 
 } // namespace sqlite
+
+namespace {
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// A file of this engine begins with these bytes and a NUL.
+constexpr char kSqliteMagic[] = "SQLite format 3";
+
+} // namespace
+
+void checkFile(const QString& path, const QStringList& tables) {
+    using Kind = FileRefused::Kind;
+    const QString shown = nativePath(path);
+    // Opened for reading only. A file whose header asks for the shared log while no log
+    // is beside it (nobody has it open) is read as it lies, so that reading makes no log
+    // files beside it; with a log there, the log is read too, under the engine's locks.
+    // (Whether the header asks for it is known only after reading it: a file that turns
+    // out to be of that kind while a log is missing is opened again as it lies.)
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const auto openReadOnly = [&](bool asItLies, sqlite3** raw) {
+        QUrl url = QUrl::fromLocalFile(absolute);
+        url.setQuery(asItLies ? QStringLiteral("immutable=1") : QStringLiteral("mode=ro"));
+        const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();
+        return sqlite3_open_v2(uri.constData(), raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                               nullptr);
+    };
+    // The first bytes are read through the engine's own handle of the file, never through
+    // one of ours: closing any other handle of a file drops every lock this process holds
+    // on it (another connection of the program may have it open and locked), and the
+    // engine keeps its handles open until its locks are gone.
+    const auto readHead = [&](sqlite3* raw, QByteArray* head, sqlite3_int64* size) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(raw, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            !file || !file->pMethods)
+            return false;
+        if (file->pMethods->xFileSize(file, size) != SQLITE_OK)
+            return false;
+        head->resize(100);
+        const int rc = file->pMethods->xRead(file, head->data(), 100, 0);
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            return false;
+        head->resize(static_cast<qsizetype>(std::min<sqlite3_int64>(*size, 100)));
+        return true;
+    };
+    sqlite3* raw = nullptr;
+    int rc = openReadOnly(false, &raw);
+    QByteArray head;
+    sqlite3_int64 size = 0;
+    if (rc != SQLITE_OK || !readHead(raw, &head, &size)) {
+        const QString why =
+            raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(raw);
+        throw FileRefused(
+            Kind::Unreadable,
+            QStringLiteral("%1 okunamadı (%2); dosyanın okuma iznini denetleyin.").arg(shown, why));
+    }
+    const auto refuse = [&raw](FileRefused refusal) {
+        sqlite3_close(raw);
+        raw = nullptr;
+        return refusal;
+    };
+    if (size == 0)
+        throw refuse(FileRefused(
+            Kind::Empty,
+            QStringLiteral("%1 boş bir dosya (0 bayt); bir veritabanı değil.").arg(shown)));
+    // The other desktop database format of the same file name: its header names it.
+    const QByteArray format = head.mid(4, 15);
+    if (format == "Standard Jet DB" || format == "Standard ACE DB")
+        throw refuse(FileRefused(Kind::Foreign,
+                                 QStringLiteral("%1 bir Microsoft Access (Jet) veritabanı; bu "
+                                                "program bu biçimdeki dosyaları açmaz, yalnızca "
+                                                "kendi biçimindeki (SQLite) veritabanını açar.")
+                                     .arg(shown)));
+    if (!head.startsWith(QByteArray(kSqliteMagic, sizeof kSqliteMagic)))
+        throw refuse(FileRefused(Kind::Foreign,
+                                 QStringLiteral("%1 bir veritabanı dosyası değil: başında bir "
+                                                "SQLite veritabanının başlığı yok (başka bir "
+                                                "programın dosyası ya da baştan bozulmuş bir "
+                                                "dosya).")
+                                     .arg(shown)));
+    const auto damaged = [&](const QString& engineText) {
+        return FileRefused(Kind::Damaged,
+                           QStringLiteral("%1 bozuk: bir SQLite veritabanının başlığı var ama "
+                                          "içeriği tutarlı değil (dosya yarım kalmış ya da "
+                                          "bozulmuş olabilir). (%2)")
+                               .arg(shown, engineText));
+    };
+    if (head.size() < 100)
+        throw refuse(damaged(QStringLiteral("dosya başlığından kısa: %1 bayt").arg(size)));
+
+    const bool walHeader = head.at(18) == 2 && head.at(19) == 2;
+    if (walHeader && !QFileInfo::exists(absolute + QStringLiteral("-wal"))) {
+        sqlite3_close(raw);
+        raw = nullptr;
+        rc = openReadOnly(true, &raw);
+    }
+    QStringList names;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(raw, 5000);
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type = 'table'", -1,
+                                &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                names << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+    }
+    const int extended = raw ? sqlite3_extended_errcode(raw) : rc;
+    const QString engineText =
+        raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(raw);
+    if (rc != SQLITE_OK) {
+        switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            throw damaged(engineText);
+        case SQLITE_READONLY:
+            // A write left unfinished by a program that stopped: only a connection that
+            // may write can take it back, and the opening proper does so.
+            if (extended == SQLITE_READONLY_ROLLBACK)
+                return;
+            break;
+        default:
+            break;
+        }
+        throw Error(describe(QSqlError(engineText, engineText, QSqlError::StatementError)));
+    }
+
+    if (tables.isEmpty())
+        return;
+    QStringList missing;
+    for (const QString& table : tables)
+        if (!names.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    if (missing.isEmpty())
+        return;
+    if (missing.size() < tables.size())
+        throw FileRefused(Kind::MissingTable,
+                          QStringLiteral("Tablo bulunamadı: %1. %2 beklenen tabloların bir "
+                                         "kısmını tutuyor, bir kısmı yok: dosya eksik ya da "
+                                         "bozulmuş olabilir.")
+                              .arg(missing.join(QStringLiteral(", ")), shown));
+    if (names.isEmpty())
+        throw FileRefused(
+            Kind::NotOurs,
+            QStringLiteral("%1 boş bir SQLite veritabanı: içinde hiç tablo yok.").arg(shown));
+    names.sort();
+    const int shownCount = 6;
+    QString list = names.mid(0, shownCount).join(QStringLiteral(", "));
+    if (names.size() > shownCount)
+        list += QStringLiteral(" ve %1 tablo daha").arg(names.size() - shownCount);
+    throw FileRefused(Kind::NotOurs,
+                      QStringLiteral("%1 bir SQLite veritabanı ama beklenen tablolardan (%2) "
+                                     "hiçbiri yok; başka bir programın veritabanı (tabloları: "
+                                     "%3).")
+                          .arg(shown, tables.join(QStringLiteral(", ")), list));
+}
 
 void createDatabase(const QString& path, const QString& script) {
     sqlite3* raw = nullptr;
@@ -515,7 +690,58 @@ QString quoteName(const QString& name) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-void backup(const QString& source, const QString& target) {
+namespace {
+
+// A new, empty file beside `target` under a name of its own, made here and only here;
+// its path, or empty with errno set.
+QString makePassingFile(const QString& target) {
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = info.dir().filePath(
+            QStringLiteral(".%1.yarim-%2")
+                .arg(info.fileName())
+                .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0')));
+        const int fd = ::open(QFile::encodeName(name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Gives `from` the name `to` unless something has that name already (then false with
+// errno EEXIST).
+bool renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a second name refuses an existing one as well.
+    if (::link(a.constData(), b.constData()) != 0)
+        return false;
+    ::unlink(a.constData());
+    return true;
+}
+
+void syncPath(const QString& path, bool folder) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void backup(const QString& source, const QString& target, const std::function<bool()>& stop) {
     // Absolute paths: a name that begins with "file:" is then never taken for a URI.
     const QString to = QFileInfo(target).absoluteFilePath();
     const QByteArray from = QFileInfo(source).absoluteFilePath().toUtf8();
@@ -534,7 +760,8 @@ void backup(const QString& source, const QString& target) {
 
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
-    bool made = false;
+    QString passing; // the copy until it is complete and checked
+    bool stopped = false;
     const auto engineText = [](sqlite3* handle) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
         return describe(QSqlError(text, text, QSqlError::StatementError));
@@ -542,11 +769,20 @@ void backup(const QString& source, const QString& target) {
     const auto fail = [&](const QString& message) {
         sqlite3_close(dst);
         sqlite3_close(src);
-        if (made) {
+        if (!passing.isEmpty()) {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(to + QLatin1String(suffix));
+                QFile::remove(passing + QLatin1String(suffix));
         }
-        throw Error(message);
+        throw Error(stopped ? QStringLiteral("Yedek alma durduruldu; yarım kalan kopya silindi, "
+                                             "%1 oluşturulmadı.")
+                                  .arg(to)
+                            : message);
+    };
+    const auto checkStop = [&] {
+        if (!stopped && stop && stop())
+            stopped = true;
+        if (stopped)
+            fail(QString());
     };
 
     if (sqlite3_open_v2(from.constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
@@ -554,31 +790,41 @@ void backup(const QString& source, const QString& target) {
     // A running copy may be checkpointing the log: wait for it as the program does.
     sqlite3_busy_timeout(src, 5000);
 
-    {
-        // Made here and only here, so a file that appeared meanwhile is never replaced.
-        QFile file(to);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            fail(present(to) ? existing(to)
-                             : QStringLiteral("Yedek dosyası oluşturulamadı: %1 (%2)")
-                                   .arg(to, file.errorString()));
-        made = true;
-    }
-    const QByteArray toPath = to.toUtf8();
-    if (sqlite3_open_v2(toPath.constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    passing = makePassingFile(to);
+    if (passing.isEmpty())
+        fail(QStringLiteral("Yedek dosyası oluşturulamadı: %1 (%2)")
+                 .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+    const QByteArray passingPath = passing.toUtf8();
+    if (sqlite3_open_v2(passingPath.constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Yedek dosyası açılamadı: %1").arg(engineText(dst)));
     sqlite3_busy_timeout(dst, 5000);
+    checkStop();
 
-    // All pages in one step: one read transaction on the source from the first page to
-    // the last, so the copy is the file as it was at one moment. Under the write-ahead
-    // log the writers of the running copies go on meanwhile.
+    // One read transaction on the source from the first page to the last, so the copy is
+    // the file as it was at one moment, however many steps it takes; under the
+    // write-ahead log the writers of the running copies go on meanwhile. The steps are
+    // there to be stopped between.
+    if (sqlite3_exec(src, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Yedeklenecek veritabanı okunamadı: %1").arg(engineText(src)));
     sqlite3_backup* copy = sqlite3_backup_init(dst, "main", src, "main");
     if (!copy)
         fail(QStringLiteral("Yedek alınamadı: %1").arg(engineText(dst)));
-    const int stepped = sqlite3_backup_step(copy, -1);
+    constexpr int kPagesPerStep = 1024;
+    int stepped;
+    while ((stepped = sqlite3_backup_step(copy, kPagesPerStep)) == SQLITE_OK) {
+        if (stop && stop()) {
+            stopped = true;
+            sqlite3_backup_finish(copy);
+            fail(QString());
+        }
+    }
     if (sqlite3_backup_finish(copy) != SQLITE_OK || stepped != SQLITE_DONE)
         fail(QStringLiteral("Yedek alınamadı: %1").arg(engineText(dst)));
+    sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(src);
     src = nullptr;
+    checkStop();
 
     const auto rows = [&](const char* sql, QStringList& out) {
         sqlite3_stmt* stmt = nullptr;
@@ -600,14 +846,42 @@ void backup(const QString& source, const QString& target) {
     if (mode != QStringList{QStringLiteral("delete")})
         fail(QStringLiteral("Yedek tek dosyaya çevrilemedi (günlük kipi: %1).")
                  .arg(mode.join(QStringLiteral(", "))));
+    checkStop();
+    // The check of a large file takes a while: it is stopped from within, too.
+    struct Asked {
+        const std::function<bool()>* stop;
+        bool* stopped;
+    } asked{&stop, &stopped};
+    if (stop)
+        sqlite3_progress_handler(
+            dst, 100000,
+            [](void* p) {
+                auto* a = static_cast<Asked*>(p);
+                if (!*a->stopped && (*a->stop)())
+                    *a->stopped = true;
+                return *a->stopped ? 1 : 0;
+            },
+            &asked);
     QStringList check;
-    if (!rows("PRAGMA integrity_check", check))
+    const bool checked = rows("PRAGMA integrity_check", check);
+    sqlite3_progress_handler(dst, 0, nullptr, nullptr);
+    checkStop();
+    if (!checked)
         fail(QStringLiteral("Yedek denetlenemedi: %1").arg(engineText(dst)));
     if (check != QStringList{QStringLiteral("ok")})
         fail(QStringLiteral("Yedeğin denetiminde bozukluk bulundu: %1")
                  .arg(check.mid(0, 3).join(QStringLiteral("; "))));
     if (sqlite3_close(dst) != SQLITE_OK)
         fail(QStringLiteral("Yedek dosyası kapatılamadı: %1").arg(engineText(dst)));
+    dst = nullptr;
+    syncPath(passing, false);
+    checkStop();
+    // Only now does the copy get its name; a file that took the name meanwhile stays.
+    if (!renameNoReplace(passing, to))
+        fail(errno == EEXIST ? existing(to)
+                             : QStringLiteral("Yedek dosyasına adı verilemedi: %1 (%2)")
+                                   .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+    syncPath(QFileInfo(to).absolutePath(), true);
 }
 
 } // namespace db::engine

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace db {
 
@@ -235,6 +236,33 @@ void Table::Post() {
                         .arg(table_));
     if (BeforePost)
         BeforePost(*this);
+    if (!PostInTransaction) {
+        writeEntry();
+        return;
+    }
+    std::optional<WriteTransaction> own;
+    if (!connection_->transaction())
+        own.emplace(connection_);
+    bool written = false;
+    PostInTransaction(*this, [this, &written] {
+        if (written)
+            return;
+        written = true;
+        writeEntry();
+    });
+    // A hook that stopped nothing and wrote nothing leaves the write to the Post.
+    if (!written)
+        writeEntry();
+    if (own)
+        own->Commit();
+}
+
+// The row's own statement, and the row back to browsing.
+void Table::writeEntry() {
+    if (state_ != State::Insert && state_ != State::Edit)
+        throw Error(QStringLiteral("Kaydedilecek bir kayıt yok: %1 tablosunda eklenen ya da "
+                                   "düzenlenen bir kayıt bulunmuyor.")
+                        .arg(table_));
     QStringList columns;
     QVariantList values;
     for (int c = 0; c < FieldCount(); ++c) {

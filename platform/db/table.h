@@ -33,6 +33,7 @@ protected:
     std::unordered_map<std::int64_t, Row> readRows(const std::vector<std::int64_t>& keys) override;
 
 private:
+    void writeEntry();
     void readKeys();
     bool keysStillRead();
     // Position in keys_ of a shown row (a new row in entry moves the later ones).

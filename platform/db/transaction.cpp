@@ -3,15 +3,42 @@
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
 
+#include <QFileInfo>
+#include <algorithm>
+
 namespace db {
 
-WriteTransaction::WriteTransaction(Connection* connection) : connection_(connection) {
+namespace {
+// Per thread: a connection, and so its transactions, belong to the thread that opened it.
+std::vector<WriteTransaction*>& openList() {
+    thread_local std::vector<WriteTransaction*> list;
+    return list;
+}
+} // namespace
+
+const std::vector<WriteTransaction*>& WriteTransaction::openOnThisThread() {
+    return openList();
+}
+
+QString WriteTransaction::where() const {
+    return QStringLiteral("%1:%2")
+        .arg(QFileInfo(QString::fromUtf8(where_.file_name())).fileName())
+        .arg(where_.line());
+}
+
+void WriteTransaction::abandon() {
+    if (open_)
+        rollback();
+}
+
+WriteTransaction::WriteTransaction(Connection* connection, std::source_location where)
+    : connection_(connection), where_(where) {
     begin([](QSqlDatabase& database) { engine::beginWrite(database); });
 }
 
 WriteTransaction::WriteTransaction(Connection* connection, const QString& table,
-                                   const QString& keyColumn, qint64 key)
-    : connection_(connection) {
+                                   const QString& keyColumn, qint64 key, std::source_location where)
+    : connection_(connection), where_(where) {
     begin([&](QSqlDatabase& database) { engine::beginRowWrite(database, table, keyColumn, key); });
 }
 
@@ -32,6 +59,7 @@ void WriteTransaction::begin(const std::function<void(QSqlDatabase&)>& start) {
     guarded_ = engine::guardsStatements(database);
     open_ = true;
     connection_->transaction_ = this;
+    openList().push_back(this);
 }
 
 WriteTransaction::~WriteTransaction() {
@@ -55,15 +83,20 @@ void WriteTransaction::Commit() {
         rollback();
         throw;
     }
-    open_ = false;
-    connection_->transaction_ = nullptr;
+    closed();
     undo_.clear();
     connection_->wrote();
 }
 
-void WriteTransaction::rollback() {
+void WriteTransaction::closed() {
     open_ = false;
     connection_->transaction_ = nullptr;
+    auto& list = openList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void WriteTransaction::rollback() {
+    closed();
     // A lost server has rolled it back itself; a new connection is not made for that.
     if (connection_->Connected() && !connection_->lost_) {
         QSqlDatabase database = connection_->database();

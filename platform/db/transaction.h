@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <source_location>
 #include <vector>
 
 namespace db {
@@ -18,13 +19,16 @@ class Connection;
 // are put back as they were: the row in entry again, with what was typed.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(Connection* connection);
+    // `where` names the place that began it, for the refusal of a wait for a person
+    // while it is open.
+    explicit WriteTransaction(Connection* connection,
+                              std::source_location where = std::source_location::current());
     // A write that changes one row of `table` (`keyColumn` = `key`) and rows that hang
     // on it: on a server, such writes to different rows go on side by side, while
     // writes to the same row, and plain write transactions, still wait for each other.
     // On a file it is the plain one.
     WriteTransaction(Connection* connection, const QString& table, const QString& keyColumn,
-                     qint64 key);
+                     qint64 key, std::source_location where = std::source_location::current());
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -46,11 +50,21 @@ public:
     void changed() { changed_ = true; }
     void marked() { changed_ = false; }
 
+    // The write transactions open on this thread, oldest first. A box or any other wait
+    // for a person must find none: while one is open, every other desk's write waits.
+    static const std::vector<WriteTransaction*>& openOnThisThread();
+    // "Unit10.cpp:186": where it began.
+    QString where() const;
+    // Rolls it back now, as going out of scope would; a later Commit is an Error.
+    void abandon();
+
 private:
     void begin(const std::function<void(QSqlDatabase&)>& start);
     void rollback();
+    void closed();
 
     Connection* connection_;
+    std::source_location where_;
     bool open_ = false;
     bool guarded_ = false;
     bool changed_ = false; // the engine sets the first mark when the transaction begins

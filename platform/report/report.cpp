@@ -365,6 +365,7 @@ void Report::savePdf(const QString& path) {
 }
 
 void Report::savePdfInteractively(QWidget* parent) {
+    ui::app().beforeWait(QStringLiteral("PDF kayıt penceresi"));
     QString path = QFileDialog::getSaveFileName(parent, kSaveCaption, QString(),
                                                 QStringLiteral("PDF dosyası (*.pdf)"));
     if (path.isEmpty())
@@ -375,6 +376,7 @@ void Report::savePdfInteractively(QWidget* parent) {
 }
 
 void Report::Preview() {
+    ui::app().beforeWait(QStringLiteral("baskı önizlemesi"));
     ensurePrepared();
     if (ui::app().isScripted()) {
         PreviewRecord record{layout_.name, pageCount()};

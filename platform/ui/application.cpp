@@ -1,12 +1,17 @@
 #include "platform/ui/application.h"
 #include "platform/db/error.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/form.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 #include <cxxabi.h>
 #include <iostream>
 #include <memory>
@@ -65,7 +70,29 @@ void App::requestQuit() {
     QCoreApplication::exit(0);
 }
 
-Answer App::show(BoxRecord box) {
+void App::beforeWait(const QString& what, std::source_location where) {
+    const std::vector<db::WriteTransaction*> open = db::WriteTransaction::openOnThisThread();
+    if (open.empty())
+        return;
+    QStringList begun;
+    for (const db::WriteTransaction* tx : open)
+        begun << tx->where();
+    const QString place = QStringLiteral("%1:%2")
+                              .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
+                              .arg(where.line());
+    const QString text = QStringLiteral("%1: yazma işlemi açıkken bir bekleme (%2): %3 "
+                                        "konumunda başlayan yazma işlemi bitmemiş.")
+                             .arg(place, what, begun.join(QStringLiteral(", ")));
+    if (openWriteAtWait_ == OpenWriteAtWait::Abort)
+        qFatal("%s", qPrintable(text));
+    // Newest first, as they would end going out of scope.
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        (*it)->abandon();
+    toStderr(text + QStringLiteral(" İşlem geri alındı; hiçbir şey yazılmadı."));
+}
+
+Answer App::show(BoxRecord box, std::source_location where) {
+    beforeWait(QStringLiteral("\"%1\" kutusu").arg(box.text), where);
     if (scripted_) {
         // Only Yes/No boxes take queued answers: an OK box has nothing to choose.
         if (box.buttons == Buttons::YesNo)
@@ -109,13 +136,14 @@ Answer App::show(BoxRecord box) {
     return box.answer;
 }
 
-Answer App::MessageBox(const QString& text, const QString& caption, Buttons buttons) {
+Answer App::MessageBox(const QString& text, const QString& caption, Buttons buttons,
+                       std::source_location where) {
     BoxRecord box;
     box.kind = BoxRecord::Kind::Message;
     box.caption = caption;
     box.text = text;
     box.buttons = buttons;
-    return show(box);
+    return show(box, where);
 }
 
 void App::ShowException(const db::Error& error) {
@@ -123,7 +151,7 @@ void App::ShowException(const db::Error& error) {
     box.kind = BoxRecord::Kind::Error;
     box.caption = kErrorCaption;
     box.text = error.message();
-    show(box);
+    show(box, std::source_location::current());
 }
 
 void App::ShowException(const std::exception& error) {
@@ -131,7 +159,7 @@ void App::ShowException(const std::exception& error) {
     box.kind = BoxRecord::Kind::Error;
     box.caption = kErrorCaption;
     box.text = messageOf(error);
-    show(box);
+    show(box, std::source_location::current());
 }
 
 bool App::guard(const std::function<void()>& handler) {
@@ -147,7 +175,7 @@ bool App::guard(const std::function<void()>& handler) {
         box.kind = BoxRecord::Kind::Error;
         box.caption = kErrorCaption;
         box.text = QStringLiteral("Bilinmeyen bir hata oluştu.");
-        show(box);
+        show(box, std::source_location::current());
     }
     return false;
 }
@@ -174,7 +202,7 @@ int App::fatalStartupError(const QString& name, const QString& message) {
     // Already written to stderr above; the scripted echo would only repeat it.
     const bool echo = echo_;
     echo_ = false;
-    show(box);
+    show(box, std::source_location::current());
     echo_ = echo;
     return 1;
 }
@@ -185,7 +213,22 @@ QMetaObject::Connection onClick(QAbstractButton* button, QObject* context,
                             [handler = std::move(handler)] { App::instance().guard(handler); });
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+// Started with no locale (a bare system, a job), the character set is ASCII and the
+// windows' legacy titles lose their Turkish letters; the program's texts need UTF-8
+// whatever the caller set, so it takes that before the application starts.
+int& utf8Locale(int& argc) {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset || std::strcmp(codeset, "UTF-8") != 0) {
+        qputenv("LC_ALL", "C.UTF-8");
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    return argc;
+}
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(utf8Locale(argc), argv) {
     // Hiding the last visible window must not end the program: only the main
     // window's Close does.
     setQuitOnLastWindowClosed(false);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -25,6 +26,12 @@ namespace ui {
 class Form;
 
 enum class Buttons { OK, YesNo };
+
+// What a wait for a person does when a write transaction is still open (which would hold
+// every other desk's writes for as long as the wait lasts): stop the program naming both
+// places (debug builds, so a test finds the fault), or roll the transaction back first
+// and say so on stderr (release builds: the box still tells the user what happened).
+enum class OpenWriteAtWait { Abort, RollBack };
 enum class Answer { Ok, Yes, No };
 
 // Every box the program showed (or, when scripted, would have shown).
@@ -44,7 +51,16 @@ public:
 
     // A modal box with "Tamam" or "Evet"/"Hayır"; returns the button pressed.
     // Closing a Yes/No box without choosing counts as No.
-    Answer MessageBox(const QString& text, const QString& caption, Buttons buttons = Buttons::OK);
+    Answer MessageBox(const QString& text, const QString& caption, Buttons buttons = Buttons::OK,
+                      std::source_location where = std::source_location::current());
+
+    // Every wait for a person (each box here, and any dialog, preview or progress window
+    // elsewhere, which calls it first) ends the open write transactions as the policy
+    // says. `what` names the wait.
+    void beforeWait(const QString& what,
+                    std::source_location where = std::source_location::current());
+    OpenWriteAtWait openWriteAtWait() const { return openWriteAtWait_; }
+    void setOpenWriteAtWait(OpenWriteAtWait policy) { openWriteAtWait_ = policy; }
 
     // The standard error box (caption "Hata") with the error's own message.
     void ShowException(const db::Error& error);
@@ -91,9 +107,14 @@ signals:
 
 private:
     App();
-    Answer show(BoxRecord box);
+    Answer show(BoxRecord box, std::source_location where);
 
     QPointer<Form> mainForm_;
+#ifdef NDEBUG
+    OpenWriteAtWait openWriteAtWait_ = OpenWriteAtWait::RollBack;
+#else
+    OpenWriteAtWait openWriteAtWait_ = OpenWriteAtWait::Abort;
+#endif
     bool quitRequested_ = false;
     bool scripted_ = false;
     bool echo_ = false;
@@ -105,9 +126,9 @@ inline App& app() {
     return App::instance();
 }
 
-inline Answer MessageBox(const QString& text, const QString& caption,
-                         Buttons buttons = Buttons::OK) {
-    return App::instance().MessageBox(text, caption, buttons);
+inline Answer MessageBox(const QString& text, const QString& caption, Buttons buttons = Buttons::OK,
+                         std::source_location where = std::source_location::current()) {
+    return App::instance().MessageBox(text, caption, buttons, where);
 }
 
 inline bool guard(const std::function<void()>& handler) {

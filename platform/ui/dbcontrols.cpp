@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace ui {
 
@@ -234,7 +236,8 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const db::DataSet* ds = activeSet(source_);
-    if (!readOnly_ && ds && ds->CanModify() && fieldIndex(index.column()) >= 0)
+    const int field = fieldIndex(index.column());
+    if (!readOnly_ && ds && ds->CanModify() && field >= 0 && !ds->isFieldReadOnly(field))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -478,11 +481,51 @@ QList<QMetaObject::Connection> followCurrentRow(db::DataSource* source, QObject*
 }
 } // namespace
 
+LengthLimit::LengthLimit(QLineEdit* edit, int maxChars)
+    : QValidator(edit), maxChars_(maxChars), before_(edit->text()) {
+    edit->setValidator(this);
+    // After the edit's own handlers of the change (a DBEdit has stored it by then).
+    connect(edit, &QLineEdit::textEdited, this, [this] {
+        const int cut = std::exchange(cut_, 0);
+        if (cut > 0)
+            MessageBox(QStringLiteral("Bu kutu en çok %1 karakter alır; girilen metnin "
+                                      "sığmayan %2 karakteri alınmadı. Kutudaki metni "
+                                      "denetleyin.")
+                           .arg(maxChars_)
+                           .arg(cut),
+                       QStringLiteral("DİKKAT"));
+    });
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+}
+
+QValidator::State LengthLimit::validate(QString& input, int& pos) const {
+    // Only what the user puts in is limited: a text set by code leaves the edit
+    // unmodified.
+    const auto* edit = qobject_cast<const QLineEdit*>(parent());
+    if (!edit || !edit->isModified())
+        return Acceptable;
+    const qsizetype allowed = std::max<qsizetype>(maxChars_, before_.size());
+    if (input.size() <= allowed)
+        return Acceptable;
+    // What was put in ends at the cursor: its end goes, as the box would not take it.
+    const qsizetype excess = input.size() - allowed;
+    const qsizetype from = std::max<qsizetype>(0, pos - excess);
+    input.remove(from, excess);
+    pos = static_cast<int>(from);
+    cut_ += static_cast<int>(excess);
+    return Acceptable;
+}
+
+LengthLimit* limitLength(QLineEdit* edit, int maxChars) {
+    return new LengthLimit(edit, maxChars);
+}
+
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!App::instance().guard([&] { write(text); }))
             refresh();
     });
+    limit_ = limitLength(this, kEditMaxLength);
 }
 
 void DBEdit::bind(db::DataSource* source, const QString& fieldName) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QValidator>
 #include <QVariantList>
 #include <exception>
 
@@ -131,6 +132,26 @@ private:
     QList<QMetaObject::Connection> links_;
 };
 
+// Keeps what the user puts into a line edit to `maxChars` characters: typing, a paste
+// or a drop that would make the text longer is cut at the end of what was put in, and a
+// box says what was cut. A text already longer (set by code, a stored value) is never
+// cut, only kept from growing; texts set by code are not limited.
+class LengthLimit : public QValidator {
+    Q_OBJECT
+public:
+    LengthLimit(QLineEdit* edit, int maxChars);
+    int maxChars() const { return maxChars_; }
+    void setMaxChars(int maxChars) { maxChars_ = maxChars; }
+    State validate(QString& input, int& pos) const override;
+
+private:
+    int maxChars_;
+    QString before_;      // the text before the change being validated
+    mutable int cut_ = 0; // characters cut from the change, said once it is done
+};
+// Puts a LengthLimit on `edit`.
+LengthLimit* limitLength(QLineEdit* edit, int maxChars);
+
 // An edit of one field of the current row. Shows the field as text; a change typed
 // by the user puts a browsing dataset into Edit and stores the whole text with
 // SetAsString at once (each keystroke). Text set from code through SetText is written
@@ -156,8 +177,14 @@ public:
     // Shows the field's value of the current row again.
     void refresh();
 
+    // The most characters typing or pasting may make (kEditMaxLength unless set); the
+    // fields are text of no fixed width, so this is the box's own bound (LengthLimit).
+    int maxChars() const { return limit_->maxChars(); }
+    void setMaxChars(int maxChars) { limit_->setMaxChars(maxChars); }
+
 private:
     void write(const QString& text);
+    LengthLimit* limit_;
 
     QPointer<db::DataSource> source_;
     QString field_;

@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dbcontrols.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -238,7 +239,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, con
 QLineEdit* edit(QWidget* parent, const QString& name, const QRect& rect, const QString& text,
                 const Look& look) {
     auto* w = new QLineEdit(text, parent);
-    w->setMaxLength(kEditMaxLength);
+    // Cut with a notice rather than silently (dbcontrols.h).
+    limitLength(w, kEditMaxLength);
     place(w, name, rect);
     if (look.password)
         w->setEchoMode(QLineEdit::Password);
