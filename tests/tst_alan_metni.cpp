@@ -32,7 +32,8 @@ void TestAlanMetni::controlCharactersNeverStored_data() {
         {"Turkish letters kept", "Çağrı Öztürk ğüşıİ", "Çağrı Öztürk ğüşıİ"}};
     for (const char* way : {"field", "grid", "paste"})
         for (const auto& [name, given, stored] : texts)
-            QTest::addRow("%s, %s", way, name) << QString::fromLatin1(way) << given << stored;
+            QTest::newRow((QByteArray(way) + ", " + name).constData())
+                << QString::fromLatin1(way) << given << stored;
 }
 
 void TestAlanMetni::controlCharactersNeverStored() {
