@@ -236,22 +236,27 @@ void TForm10::Button2Click() {
     if (!uye)
         return;
 
-    // The book's row is locked before it is looked at: another desk lending or taking
-    // back the same book waits, desks busy with other books do not.
-    db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), *kitap);
-    // Ended before the box: a box left open must not hold anybody's writes.
-    auto refuse = [&tx](const QString& text) {
-        tx.abandon();
-        ui::MessageBox(text, kDikkat);
-    };
-    if (say(QStringLiteral("select * from kitap where no = :no"), *kitap) == 0)
-        return refuse(QStringLiteral("Bu Numarada Bir Kitap Yok!"));
-    if (say(QStringLiteral("select * from kitap where no = :no and durum = 1"), *kitap) == 1)
-        return refuse(QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!"));
-    if (say(QStringLiteral("select * from uye where no = :no"), *uye) == 0)
-        return refuse(QStringLiteral("Bu Numarada Bir Üye Yok!"));
-    DBEdit1->SetText(QString::number(*kitap));
-    DBEdit2->SetText(QString::number(*uye));
+    if (const std::optional<QString> red = ver(*kitap, *uye)) {
+        ui::MessageBox(*red, kDikkat);
+        return;
+    }
+    Panel1->setVisible(false);
+}
+
+// The checks and both writes in one transaction, which has ended (committed, or rolled
+// back for a refusal) when this returns: the refusal's box, shown by the caller, holds
+// nobody's writes. The book's row is locked before it is looked at: another desk lending
+// or taking back the same book waits, desks busy with other books do not.
+std::optional<QString> TForm10::ver(int kitap, int uye) {
+    db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), kitap);
+    if (say(QStringLiteral("select * from kitap where no = :no"), kitap) == 0)
+        return QStringLiteral("Bu Numarada Bir Kitap Yok!");
+    if (say(QStringLiteral("select * from kitap where no = :no and durum = 1"), kitap) == 1)
+        return QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!");
+    if (say(QStringLiteral("select * from uye where no = :no"), uye) == 0)
+        return QStringLiteral("Bu Numarada Bir Üye Yok!");
+    DBEdit1->SetText(QString::number(kitap));
+    DBEdit2->SetText(QString::number(uye));
     DBEdit5->SetText(QString::number(oturum_personel_no));
     DBEdit7->SetText(tarih::bugun());
     DBEdit3->SetText(QStringLiteral("0"));
@@ -261,10 +266,10 @@ void TForm10::Button2Click() {
     Query1->SQL().clear();
     Query1->ClearParams();
     Query1->SetCommandText(QStringLiteral("update kitap set durum = 1 where no = :no"));
-    Query1->SetParam(QStringLiteral("no"), *kitap);
+    Query1->SetParam(QStringLiteral("no"), kitap);
     Query1->ExecSQL();
     tx.Commit();
-    Panel1->setVisible(false);
+    return std::nullopt;
 }
 
 void TForm10::Button4Click() {
@@ -277,40 +282,9 @@ void TForm10::Button3Click() {
     if (!kitap)
         return;
 
-    {
-        db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"),
-                                *kitap);
-        const int n = say(QStringLiteral("select * from islem where kitap_no = :no and "
-                                         "iade_tarih = '0' order by no"),
-                          *kitap);
-        if (n == 0) {
-            tx.abandon(); // before the box: a box left open must not hold anybody's writes
-            ui::MessageBox(
-                QStringLiteral("Bu Kitabın İadesi Olamaz! Bu Kitap Verilmiş Gözükmüyor."), kDikkat);
-            return;
-        }
-        const int islemNo = uyuz->Fields(0).AsInteger();
-        Edit4->setText(tarih::bugun());
-
-        Query1->Close();
-        Query1->SQL().clear();
-        Query1->ClearParams();
-        Query1->SQL() << QStringLiteral("update islem set iade_tarih = :tarih, gunu_dolan = '0'")
-                      << QStringLiteral("where no = :no");
-        Query1->SetParam(QStringLiteral("tarih"), Edit4->text());
-        Query1->SetParam(QStringLiteral("no"), islemNo);
-        Query1->ExecSQL();
-
-        Query1->Close();
-        Query1->SQL().clear();
-        Query1->ClearParams();
-        Query1->SetCommandText(QStringLiteral(
-            "update kitap set durum = 0 where no = :no and not exists (select 1 from "
-            "islem where kitap_no = :kitap and iade_tarih = '0')"));
-        Query1->SetParam(QStringLiteral("no"), *kitap);
-        Query1->SetParam(QStringLiteral("kitap"), *kitap);
-        Query1->ExecSQL();
-        tx.Commit();
+    if (const std::optional<QString> red = al(*kitap)) {
+        ui::MessageBox(*red, kDikkat);
+        return;
     }
 
     // A loan pending in the lending console stays pending: the grid shows the return
@@ -319,6 +293,39 @@ void TForm10::Button3Click() {
         bag->islemtb->Refresh();
     Edit2->clear();
     Panel2->setVisible(false);
+}
+
+// The return's statements in one transaction, ended when this returns (see ver).
+std::optional<QString> TForm10::al(int kitap) {
+    db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), kitap);
+    const int n = say(QStringLiteral("select * from islem where kitap_no = :no and "
+                                     "iade_tarih = '0' order by no"),
+                      kitap);
+    if (n == 0)
+        return QStringLiteral("Bu Kitabın İadesi Olamaz! Bu Kitap Verilmiş Gözükmüyor.");
+    const int islemNo = uyuz->Fields(0).AsInteger();
+    Edit4->setText(tarih::bugun());
+
+    Query1->Close();
+    Query1->SQL().clear();
+    Query1->ClearParams();
+    Query1->SQL() << QStringLiteral("update islem set iade_tarih = :tarih, gunu_dolan = '0'")
+                  << QStringLiteral("where no = :no");
+    Query1->SetParam(QStringLiteral("tarih"), Edit4->text());
+    Query1->SetParam(QStringLiteral("no"), islemNo);
+    Query1->ExecSQL();
+
+    Query1->Close();
+    Query1->SQL().clear();
+    Query1->ClearParams();
+    Query1->SetCommandText(
+        QStringLiteral("update kitap set durum = 0 where no = :no and not exists (select 1 from "
+                       "islem where kitap_no = :kitap and iade_tarih = '0')"));
+    Query1->SetParam(QStringLiteral("no"), kitap);
+    Query1->SetParam(QStringLiteral("kitap"), kitap);
+    Query1->ExecSQL();
+    tx.Commit();
+    return std::nullopt;
 }
 
 void TForm10::Button5Click() {

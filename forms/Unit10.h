@@ -59,6 +59,9 @@ private:
     static std::optional<int> numara(const QString& metin, const QString& mesaj);
     // Rows of `sql` with the one parameter :no, read through uyuz.
     int say(const QString& sql, int no);
+    // Lending and return: the refusal's text, or nothing when done.
+    std::optional<QString> ver(int kitap, int uye);
+    std::optional<QString> al(int kitap);
 };
 
 extern TForm10* Form10;
