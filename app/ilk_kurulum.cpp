@@ -1,6 +1,8 @@
 #include "app/ilk_kurulum.h"
 #include "data/kurulum.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/statement.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,7 +134,16 @@ bool IlkKurulum::gerekirseKur() {
         return true;
     IlkKurulum pencere;
     ui::app().beforeWait(QStringLiteral("ilk kurulum penceresi"));
-    return pencere.exec() == QDialog::Accepted;
+    if (pencere.exec() == QDialog::Accepted)
+        return true;
+    // The desktop launcher names the folder it made for this start: given up, it is
+    // removed again while still empty, and a folder the user had is never touched.
+    const QString yeni = qEnvironmentVariable("KUTUPHANE_YENI_KLASOR");
+    if (!yeni.isEmpty() && QFileInfo(yeni).isDir()) {
+        QDir::setCurrent(QDir::homePath());
+        QDir().rmdir(yeni); // fails, and keeps it, when anything is in it
+    }
+    return false;
 }
 
 QString IlkKurulum::ayarDosyasi() {
@@ -169,7 +181,36 @@ void IlkKurulum::kurClick() {
         kurulum::yeniDosya(kDosya, kullaniciKutusu->text(), parolaKutusu->text(),
                            ornekKutusu->isChecked());
     }
+    if (ornekKutusu->isChecked())
+        ornekPersoneliSoyle(kullaniciKutusu->text());
     accept();
+}
+
+// Without their user names nobody could sign in as the sample staff. Said once the
+// database is made and closed.
+void IlkKurulum::ornekPersoneliSoyle(const QString& yonetici) {
+    QStringList satirlar;
+    try {
+        db::Connection baglanti;
+        baglanti.Open(kDosya);
+        QSqlQuery sorgu = db::runStatement(
+            &baglanti,
+            QStringLiteral("SELECT nick, gorev FROM personel WHERE nick <> ? ORDER BY no"), {},
+            {yonetici});
+        while (db::nextRow(sorgu))
+            satirlar << QStringLiteral("  %1 (görev %2)")
+                            .arg(sorgu.value(0).toString())
+                            .arg(sorgu.value(1).toInt());
+    } catch (const db::Error&) {
+        // Only a list to show; the library is made.
+    }
+    if (satirlar.isEmpty())
+        return;
+    ui::app().MessageBox(
+        QStringLiteral("Örnek kütüphane kuruldu. Örnek personelin kullanıcı adları:\n%1\n"
+                       "Parolaları yöneticinin parolasıyla aynıdır.")
+            .arg(satirlar.join(QLatin1Char('\n'))),
+        QStringLiteral("Kütüphane Kurulumu"));
 }
 
 void IlkKurulum::klasorSecClick() {

@@ -48,6 +48,8 @@ public:
 private:
     void kurClick();
     void klasorSecClick();
+    // Lists the sample staff's user names in a box.
+    void ornekPersoneliSoyle(const QString& yonetici);
     void klasoruGoster();
     // Moves to `klasor` and records it for the launcher; false (after saying why) when
     // either cannot be done, leaving both as they were.

@@ -148,13 +148,19 @@ qlonglong uyeSayisi(db::Connection* baglanti) {
 }
 
 // The member register's delete-all, answered Yes, on a library that holds exactly
-// kSilinecekUye members.
+// kSilinecekUye members, none with an open loan.
 bool tumunuSilOlc() {
     {
         db::Connection baglanti;
         baglanti.Open(QStringLiteral("db.mdb"));
         db::runWrite(&baglanti, QStringLiteral("delete from uye where no > ?"), {},
                      {kSilinecekUye});
+        // Members with open loans are kept by delete-all: every loan of the copy is
+        // returned first, so that all of them go and the figure stays one of deleting.
+        db::runWrite(&baglanti,
+                     QStringLiteral("update islem set iade_tarih = '01.01.2020', gunu_dolan = "
+                                    "'0' where iade_tarih = '0'"),
+                     {}, {});
         const qlonglong kalan = uyeSayisi(&baglanti);
         if (kalan != kSilinecekUye) {
             std::fprintf(stderr, "Kopyada %lld üye var, %d olmalıydı.\n", kalan, kSilinecekUye);

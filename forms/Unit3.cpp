@@ -15,8 +15,10 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 
+#include <QCollator>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <algorithm>
 #include <vector>
@@ -263,20 +265,66 @@ void TForm3::Button12Click() {
                                 ? ay.mid(1)
                                 : QString();
     const QString desen = QStringLiteral("%.%") + ay + QLatin1Char('.') + yil + QLatin1Char('%');
+    const QString tekhane = tekHane.isEmpty() ? desen
+                                              : QStringLiteral("%.") + tekHane + QLatin1Char('.') +
+                                                    yil + QLatin1Char('%');
     // Members are counted one by one, each printed with its name: two members of the
-    // same name are two lines. Equal counts go by name, then number. The loans are
-    // counted before the members are looked up: one look per member, not per loan.
-    cokcul->SetCommandText(QStringLiteral(
-        "select uye.ad_soyad, sayim.toplam from (select uye_no, count(*) as toplam from islem "
-        "where islem_tarih like :desen or islem_tarih like :tekhane group by uye_no) as sayim, "
-        "uye where sayim.uye_no = "
-        "uye.no order by sayim.toplam desc, uye.ad_soyad, uye.no"));
+    // same name are two lines. The loans are counted before the members are looked up:
+    // one look per member, not per loan.
+    const QString sayim = QStringLiteral(
+        "(select uye_no, count(*) as toplam from islem where islem_tarih like :desen or "
+        "islem_tarih like :tekhane group by uye_no) as sayim, uye where sayim.uye_no = uye.no");
+    // Equal counts go by name in Turkish alphabetical order (the engines compare bytes,
+    // which puts Ç after Z), then by number; so the ten are chosen here.
+    QList<int> onlar;
+    {
+        struct Satir {
+            int no;
+            QString ad;
+            int toplam;
+        };
+        std::vector<Satir> satirlar;
+        db::Query sayilan(bag->baglanti);
+        sayilan.SetCommandText(QStringLiteral("select uye.no, uye.ad_soyad, sayim.toplam from ") +
+                               sayim);
+        sayilan.SetParam(QStringLiteral("desen"), desen);
+        sayilan.SetParam(QStringLiteral("tekhane"), tekhane);
+        sayilan.Open();
+        for (; !sayilan.Eof(); sayilan.Next())
+            satirlar.push_back({sayilan.Fields(0).AsInteger(), sayilan.Fields(1).AsString(),
+                                sayilan.Fields(2).AsInteger()});
+        sayilan.Close();
+        QCollator harfSirasi{QLocale(QLocale::Turkish, QLocale::Turkey)};
+        std::sort(satirlar.begin(), satirlar.end(), [&](const Satir& a, const Satir& b) {
+            if (a.toplam != b.toplam)
+                return a.toplam > b.toplam;
+            if (const int c = harfSirasi.compare(a.ad, b.ad))
+                return c < 0;
+            return a.no < b.no;
+        });
+        for (std::size_t i = 0; i < satirlar.size() && i < 10; ++i)
+            onlar << satirlar[i].no;
+    }
+    // The chosen members in the chosen order, counted again with the same statement;
+    // the engine's own order stays only as a last word.
+    QString secim, sira;
+    for (int i = 0; i < onlar.size(); ++i) {
+        const QString ad = QStringLiteral(":s%1").arg(i);
+        secim += (i ? QStringLiteral(", ") : QString()) + ad;
+        sira += QStringLiteral(" when %1 then %2").arg(ad).arg(i);
+    }
+    cokcul->SetCommandText(
+        QStringLiteral("select uye.ad_soyad, sayim.toplam from ") + sayim +
+        (onlar.isEmpty()
+             ? QString()
+             : QStringLiteral(" and uye.no in (%1) order by case uye.no%2 end,").arg(secim, sira)) +
+        (onlar.isEmpty() ? QStringLiteral(" order by") : QString()) +
+        QStringLiteral(" sayim.toplam desc, uye.ad_soyad, uye.no"));
     cokcul->ClearParams();
     cokcul->SetParam(QStringLiteral("desen"), desen);
-    cokcul->SetParam(QStringLiteral("tekhane"), tekHane.isEmpty() ? desen
-                                                                  : QStringLiteral("%.") + tekHane +
-                                                                        QLatin1Char('.') + yil +
-                                                                        QLatin1Char('%'));
+    cokcul->SetParam(QStringLiteral("tekhane"), tekhane);
+    for (int i = 0; i < onlar.size(); ++i)
+        cokcul->SetParam(QStringLiteral("s%1").arg(i), onlar[i]);
     cokcul->Open();
     cokcul->Close();
     cokcul->Open();

@@ -104,11 +104,11 @@ void TForm6::Button3Click() {
 }
 
 void TForm6::Button4Click() {
-    sil();
+    sil(&kayit::kategoriEngeli());
 }
 
 void TForm6::Button5Click() {
-    tumunuSil();
+    tumunuSil(&kayit::kategoriEngeli());
 }
 
 void TForm6::Button6Click() {

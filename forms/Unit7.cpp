@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSet>
 
 #include <limits>
 
@@ -142,11 +143,11 @@ void TForm7::Button2Click() {
 }
 
 void TForm7::Button3Click() {
-    sil();
+    sil(&kayit::kitapEngeli());
 }
 
 void TForm7::Button4Click() {
-    tumunuSil();
+    tumunuSil(&kayit::kitapEngeli());
 }
 
 void TForm7::Button5Click() {
@@ -185,12 +186,31 @@ void TForm7::Button7Click() {
     const int k = secilenKategori();
 
     db::WriteTransaction tx(bag->baglanti);
+    // Codes the books of this category hold: after a deletion the count plus one may
+    // be one still in use. A book moved to another category counts there, not here.
+    QSet<int> dolu;
+    {
+        const QString onek = QStringLiteral("%1-").arg(k);
+        db::Query raflar(bag->baglanti);
+        raflar.SetCommandText(QStringLiteral("select raf from kitap where kategori = :kategori"));
+        raflar.SetParam(QStringLiteral("kategori"), k);
+        raflar.Open();
+        for (; !raflar.Eof(); raflar.Next()) {
+            const QString raf = raflar.Fields(0).AsString();
+            bool sayi = false;
+            const int sira = raf.mid(onek.size()).toInt(&sayi);
+            if (sayi && raf == onek + QString::number(sira))
+                dolu.insert(sira);
+        }
+    }
     kitapbag->SetCommandText(
         QStringLiteral("select count(*) from kitap where kategori = :kategori"));
     kitapbag->SetParam(QStringLiteral("kategori"), k);
     kitapbag->Open();
-    const int n = kitapbag->Fields(0).AsInteger();
-    DBEdit5->SetText(QStringLiteral("%1-%2").arg(k).arg(n + 1));
+    int sira = kitapbag->Fields(0).AsInteger() + 1;
+    while (dolu.contains(sira))
+        ++sira;
+    DBEdit5->SetText(QStringLiteral("%1-%2").arg(k).arg(sira));
     bag->kitaptb->Post();
     tx.Commit();
     Panel1->setVisible(false);

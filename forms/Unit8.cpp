@@ -121,11 +121,11 @@ void TForm8::Button2Click() {
 }
 
 void TForm8::Button3Click() {
-    sil();
+    sil(&kayit::uyeEngeli());
 }
 
 void TForm8::Button4Click() {
-    tumunuSil();
+    tumunuSil(&kayit::uyeEngeli());
 }
 
 void TForm8::Button5Click() {

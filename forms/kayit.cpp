@@ -1,12 +1,14 @@
 #include "forms/kayit.h"
 #include "data/tarih.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGroupBox>
 #include <QProgressDialog>
+#include <optional>
 
 namespace kayit {
 
@@ -33,38 +35,108 @@ bool Pencere::bosMu() {
     return true;
 }
 
-void Pencere::sil() {
-    if (bosMu())
-        return;
-    tablo_->Delete();
+// The key of the current record, or null while a new one is in entry (deleting that
+// only drops the entry). A change in entry is dropped first, so that the stored key is
+// the one checked.
+QVariant Pencere::silinecekAnahtar() {
+    if (tablo_->state() == db::State::Insert)
+        return {};
+    if (tablo_->state() == db::State::Edit)
+        tablo_->Cancel();
+    return tablo_->FieldByName(QStringLiteral("no")).Value();
 }
 
-void Pencere::tumunuSil() {
+// One write transaction: the count and the delete. Returns the count that kept the
+// record (0: deleted). The transaction has ended when this returns.
+int Pencere::engelliyseTut(const SilmeEngeli& engel) {
+    const QVariant no = silinecekAnahtar();
+    if (no.isNull()) {
+        tablo_->Delete();
+        return 0;
+    }
+    db::WriteTransaction tx(tablo_->connection());
+    if (const int n = engel.say(tablo_->connection(), no); n > 0)
+        return n; // rolled back here: nothing was written
+    tablo_->Delete();
+    tx.Commit();
+    return 0;
+}
+
+void Pencere::sil(const SilmeEngeli* engel) {
     if (bosMu())
         return;
+    if (!engel) {
+        tablo_->Delete();
+        return;
+    }
+    // The box only after the transaction: a box while it is open would hold every
+    // other desk's writes.
+    if (const int n = engelliyseTut(*engel); n > 0)
+        ui::MessageBox(engel->red(n), kDikkat);
+}
+
+void Pencere::tumunuSil(const SilmeEngeli* engel) {
+    if (bosMu())
+        return;
+    // Enter alone must never empty a table.
     if (ui::MessageBox(QStringLiteral("Tüm kayıtları silmek istiyor musunuz?"),
-                       QStringLiteral("UYARI"), ui::Buttons::YesNo) != ui::Answer::Yes)
+                       QStringLiteral("UYARI"), ui::Buttons::YesNo,
+                       ui::Answer::No) != ui::Answer::Yes)
         return;
     tablo_->First();
     const int n = tablo_->RecordCount();
-    // A large table takes a while: show how far it is, and keep the window painted.
-    ui::app().beforeWait(QStringLiteral("silme ilerleme penceresi"));
-    QProgressDialog ilerleme(QStringLiteral("Kayıtlar siliniyor..."), QString(), 0, n, this);
-    ilerleme.setWindowTitle(QStringLiteral("TÜMÜNÜ SİL"));
-    ilerleme.setWindowModality(Qt::WindowModal);
-    ilerleme.setMinimumDuration(500);
-    // Painting after every row would cost more than the deletions: a few times a
-    // second is enough to show progress and keep the window alive.
-    QElapsedTimer son;
-    son.start();
-    for (int i = 0; i < n; ++i) {
-        tablo_->Delete();
-        tablo_->Next();
-        if (son.elapsed() >= 100 || i + 1 == n) {
-            ilerleme.setValue(i + 1);
-            son.restart();
+    int tutulan = 0;
+    {
+        // A large table takes a while: show how far it is, and keep the window painted.
+        ui::app().beforeWait(QStringLiteral("silme ilerleme penceresi"));
+        QProgressDialog ilerleme(QStringLiteral("Kayıtlar siliniyor..."), QString(), 0, n, this);
+        ilerleme.setWindowTitle(QStringLiteral("TÜMÜNÜ SİL"));
+        ilerleme.setWindowModality(Qt::WindowModal);
+        ilerleme.setMinimumDuration(500);
+        // Painting after every row would cost more than the deletions: a few times a
+        // second is enough to show progress and keep the window alive.
+        QElapsedTimer son;
+        son.start();
+        // A kept record stays where it is and the next one moves up behind it; a deleted
+        // one lets the next move into its place. Every record is looked at once.
+        // With a rule, the records go in short runs, each one write transaction with the
+        // read of what is in use: nobody can lend or file anything between that read and
+        // the deletions, and other desks wait for a fraction of a second at most.
+        int i = 0;
+        while (i < n && tutulan < tablo_->RecordCount()) {
+            std::optional<db::WriteTransaction> tx;
+            QSet<qint64> kullanilan;
+            if (engel) {
+                tx.emplace(tablo_->connection());
+                kullanilan = engel->kullanilanlar(tablo_->connection());
+            }
+            QElapsedTimer parca;
+            parca.start();
+            do {
+                tablo_->MoveTo(tutulan);
+                const QVariant no = silinecekAnahtar();
+                if (!no.isNull() && kullanilan.contains(no.toLongLong()))
+                    ++tutulan;
+                else
+                    tablo_->Delete();
+                ++i;
+            } while (i < n && tutulan < tablo_->RecordCount() && parca.elapsed() < 200);
+            if (tx) {
+                tx->Commit();
+                tx.reset();
+            }
+            if (son.elapsed() >= 100 || i == n) {
+                ilerleme.setValue(i);
+                son.restart();
+            }
         }
+        ilerleme.setValue(n);
     }
+    if (tutulan > 0)
+        ui::MessageBox(QStringLiteral("%1 kayıt silinmedi: %2. Diğer kayıtlar silindi.")
+                           .arg(tutulan)
+                           .arg(engel->ozet(tutulan)),
+                       kDikkat);
 }
 
 void Pencere::kaydet() {
@@ -104,6 +176,101 @@ int kategoriyiKullananKitap(db::Connection* baglanti, const QVariant& no) {
     QSqlQuery q = db::runStatement(
         baglanti, QStringLiteral("SELECT count(*) FROM kitap WHERE kategori = ?"), {}, {no});
     return db::nextRow(q) ? q.value(0).toInt() : 0;
+}
+
+int kitabinAcikOduncu(db::Connection* baglanti, const QVariant& no) {
+    QSqlQuery q = db::runStatement(
+        baglanti,
+        QStringLiteral("SELECT count(*) FROM islem WHERE kitap_no = ? AND iade_tarih = '0'"), {},
+        {no});
+    return db::nextRow(q) ? q.value(0).toInt() : 0;
+}
+
+// The open-loan mark is written out so that the index of open loans serves the count:
+// there is no index by member.
+int uyeninAcikOduncu(db::Connection* baglanti, const QVariant& no) {
+    QSqlQuery q = db::runStatement(
+        baglanti,
+        QStringLiteral("SELECT count(*) FROM islem WHERE iade_tarih = '0' AND uye_no = ?"), {},
+        {no});
+    return db::nextRow(q) ? q.value(0).toInt() : 0;
+}
+
+namespace {
+QSet<qint64> anahtarlar(db::Connection* baglanti, const QString& sql) {
+    QSet<qint64> sonuc;
+    QSqlQuery q = db::runStatement(baglanti, sql);
+    while (db::nextRow(q))
+        sonuc.insert(q.value(0).toLongLong());
+    return sonuc;
+}
+} // namespace
+
+const SilmeEngeli& kitapEngeli() {
+    static const SilmeEngeli engel{
+        .say = kitabinAcikOduncu,
+        .kullanilanlar =
+            [](db::Connection* baglanti) {
+                return anahtarlar(baglanti, QStringLiteral("SELECT DISTINCT kitap_no FROM islem "
+                                                           "WHERE iade_tarih = '0'"));
+            },
+        .red =
+            [](int n) {
+                return QStringLiteral("Bu kitap ödünçte (%1 açık ödünç kaydı); iade alınmadan "
+                                      "silinemez.")
+                    .arg(n);
+            },
+        .ozet =
+            [](int kayit) {
+                return QStringLiteral("%1 kitap ödünçte; iadeleri alınmadan silinemez").arg(kayit);
+            },
+    };
+    return engel;
+}
+
+const SilmeEngeli& uyeEngeli() {
+    static const SilmeEngeli engel{
+        .say = uyeninAcikOduncu,
+        .kullanilanlar =
+            [](db::Connection* baglanti) {
+                return anahtarlar(baglanti, QStringLiteral("SELECT DISTINCT uye_no FROM islem "
+                                                           "WHERE iade_tarih = '0'"));
+            },
+        .red =
+            [](int n) {
+                return QStringLiteral("Bu üyenin %1 açık ödüncü var; kitaplar iade alınmadan "
+                                      "silinemez.")
+                    .arg(n);
+            },
+        .ozet =
+            [](int kayit) {
+                return QStringLiteral("%1 üyenin açık ödüncü var; kitapları iade alınmadan "
+                                      "silinemez")
+                    .arg(kayit);
+            },
+    };
+    return engel;
+}
+
+const SilmeEngeli& kategoriEngeli() {
+    static const SilmeEngeli engel{
+        .say = kategoriyiKullananKitap,
+        .kullanilanlar =
+            [](db::Connection* baglanti) {
+                return anahtarlar(baglanti, QStringLiteral("SELECT DISTINCT kategori FROM kitap"));
+            },
+        .red =
+            [](int n) {
+                return QStringLiteral("Bu kategoriyi %1 kitap kullanıyor; silinemez.").arg(n);
+            },
+        .ozet =
+            [](int kayit) {
+                return QStringLiteral("%1 kategoriyi kitaplar kullanıyor; önce kitapların "
+                                      "kategorisini değiştirin")
+                    .arg(kayit);
+            },
+    };
+    return engel;
 }
 
 void tarihAlani(db::DataSet* tablo, const QString& alan) {

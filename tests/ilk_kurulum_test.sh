@@ -167,7 +167,7 @@ xdotool type --delay 20 'yonetici'
 xdotool key Escape
 finish $app || fail "program did not end after giving up the set-up"
 [[ $status == 0 ]] || fail "exit status $status after giving up the set-up, wanted 0"
-[[ -d "$work/ev4/Kütüphane" ]] || fail "the launcher did not make Kütüphane in the home folder"
-[[ -z $(ls -A "$work/ev4/Kütüphane") ]] || fail "giving up left files: $(ls -A "$work/ev4/Kütüphane")"
+# The folder the launcher made for this start goes again with nothing in it.
+[[ -e "$work/ev4/Kütüphane" ]] && fail "giving up left the launcher's Kütüphane folder: $(ls -A "$work/ev4/Kütüphane")"
 [[ -e $work/ev4/.config ]] && fail "giving up wrote a configuration"
 echo "1 passed, 0 failed"

@@ -344,9 +344,9 @@ private slots:
                  shelf.section(QLatin1Char('-'), -1).toInt());
     }
 
-    // The ordinal is the count plus one: after a deletion the next book repeats the
-    // shelf code of a book still stored.
-    void ordinalRepeatsAfterDeletion() {
+    // After a deletion the count plus one is a code still on a shelf: the next free
+    // ordinal is taken instead, never a second copy.
+    void ordinalSkipsCodeInUseAfterDeletion() {
         addCategories({3});
         Form7->Show();
         for (const char* expected : {"3-1", "3-2", "3-3"}) {
@@ -361,11 +361,11 @@ private slots:
         QVERIFY(uitest::click(Form7, QStringLiteral("Button3")));
         QCOMPARE(tdb->count(QStringLiteral("kitap")), 2);
         QVERIFY(startAdding(3));
-        QCOMPARE(save(), QStringLiteral("3-3"));
+        QCOMPARE(save(), QStringLiteral("3-4"));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT group_concat(raf, ' ') FROM (SELECT raf FROM "
                                             "kitap ORDER BY no)"))
                      .toString(),
-                 QStringLiteral("3-1 3-3 3-3"));
+                 QStringLiteral("3-1 3-3 3-4"));
         QCOMPARE(boxes->count(), 0);
     }
 

@@ -569,6 +569,22 @@ private slots:
         QTest::newRow("ties by name, then number")
             << QList<int>{2, 2, 2, 3} << QStringList{"Zeynep", "Ali", "Zeynep", "Veli"}
             << QStringList{"1 | Veli | 3", "2 | Ali | 2", "3 | Zeynep | 2", "4 | Zeynep | 2"};
+        // Turkish alphabetical order, not the bytes' (which put Ç, Ş, İ and ı after Z).
+        QTest::newRow("ties in Turkish order")
+            << QList<int>{2, 2, 2, 2, 2, 2, 2}
+            << QStringList{"Şule", "Sema", "Çınar", "Cem", "İpek", "Ilgın", "Zeynep"}
+            << QStringList{"1 | Cem | 2",  "2 | Çınar | 2", "3 | Ilgın | 2", "4 | İpek | 2",
+                           "5 | Sema | 2", "6 | Şule | 2",  "7 | Zeynep | 2"};
+        QTest::newRow("dotless ı before i")
+            << QList<int>{1, 1, 1, 1} << QStringList{"İnci", "ılgın", "Ozan", "Ödül"}
+            << QStringList{"1 | ılgın | 1", "2 | İnci | 1", "3 | Ozan | 1", "4 | Ödül | 1"};
+        QTest::newRow("tie at the tenth place in Turkish order")
+            << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}
+            << QStringList{"Zafer", "Ümit",  "Şeyma", "Selin", "Ömer", "Gül",
+                           "Ege",   "Deniz", "Çağla", "Can",   "Ali"}
+            << QStringList{"1 | Ali | 1",   "2 | Can | 1",  "3 | Çağla | 1", "4 | Deniz | 1",
+                           "5 | Ege | 1",   "6 | Gül | 1",  "7 | Ömer | 1",  "8 | Selin | 1",
+                           "9 | Şeyma | 1", "10 | Ümit | 1"};
         QList<int> twelve;
         QStringList twelveNames;
         QStringList topTen;

@@ -412,7 +412,8 @@ private slots:
                  QStringLiteral("01.02.2020 15.08.2021"));
     }
 
-    // Deleting members asks nothing about their loans and leaves every loan as it was.
+    // Deleting members whose loans are all returned asks nothing about those loans and
+    // leaves every loan as it was (a member with an open loan is kept: tst_forms_silme).
     void deletionLeavesLoans_data() {
         QTest::addColumn<bool>("all");
         QTest::newRow("delete") << false;
@@ -427,9 +428,9 @@ private slots:
         bag->uyetb->MoveTo(1);
         const int other = bag->uyetb->FieldByName(QStringLiteral("no")).AsInteger();
         tdb->exec(QStringLiteral("INSERT INTO islem (islem_tarih, iade_tarih, uye_no, kitap_no, "
-                                 "personel_no, gunu_dolan) VALUES ('01.03.2026', '0', ?, 3, 1, "
-                                 "NULL), ('01.01.2026', '10.01.2026', ?, 4, 1, '0'), "
-                                 "('10.01.2026', '0', ?, 5, 1, '1')"),
+                                 "personel_no, gunu_dolan) VALUES ('01.03.2026', '04.03.2026', ?, "
+                                 "3, 1, NULL), ('01.01.2026', '10.01.2026', ?, 4, 1, '0'), "
+                                 "('10.01.2026', '20.01.2026', ?, 5, 1, '0')"),
                   {gone, gone, other});
         const QString before = loans();
         QCOMPARE(tdb->count(QStringLiteral("islem")), 3);

@@ -210,7 +210,25 @@ private slots:
         ac();
         doldur(nick, sifre, sifre, ornek);
         kurBas();
-        QCOMPARE(boxes->count(), 0);
+        // The sample library's staff are told by user name, the administrator not.
+        QCOMPARE(boxes->count(), ornek ? 1 : 0);
+        if (ornek) {
+            QCOMPARE(boxes->last().kind, ui::BoxRecord::Kind::Message);
+            db::Connection baglanti;
+            baglanti.Open(QStringLiteral("db.mdb"));
+            QSqlQuery sorgu = db::runStatement(
+                &baglanti, QStringLiteral("SELECT nick FROM personel WHERE nick <> ?"), {}, {nick});
+            int sayi = 0;
+            while (db::nextRow(sorgu)) {
+                ++sayi;
+                QVERIFY2(boxes->last().text.contains(
+                             QStringLiteral("  %1 (görev ").arg(sorgu.value(0).toString())),
+                         qPrintable(boxes->last().text));
+            }
+            QVERIFY(sayi > 0);
+            QVERIFY(!boxes->last().text.contains(QStringLiteral("  %1 (").arg(nick)));
+            QVERIFY(boxes->last().text.contains(QStringLiteral("yöneticinin parolasıyla aynı")));
+        }
         QCOMPARE(pencere->result(), int(QDialog::Accepted));
         QVERIFY(!pencere->isVisible());
         // Only the database: nothing of its making is left beside it.
@@ -237,7 +255,7 @@ private slots:
         uitest::type(Form1->Edit2, sifre);
         QVERIFY(uitest::click(Form1, QStringLiteral("Button1")));
         QVERIFY(Form3->isVisible());
-        QCOMPARE(boxes->count(), 0);
+        QCOMPARE(boxes->count(), ornek ? 1 : 0);
     }
 
     void vazgecilir_data() {
@@ -386,6 +404,45 @@ private slots:
 
     // The start from the desktop: the window only where no library is; giving up there
     // means the program does not go on.
+    // Given up at the first start from the desktop: the folder the launcher made for it
+    // goes again while empty; one with anything in it, or one the user had, stays.
+    void vazgecilinceYeniKlasor_data() {
+        QTest::addColumn<bool>("yeni");     // named by the launcher as made for this start
+        QTest::addColumn<QString>("dosya"); // put in it meanwhile, "" for none
+        QTest::addColumn<bool>("kalir");
+        QTest::newRow("yeni ve boş") << true << "" << false;
+        QTest::newRow("yeni, içine bir şey konmuş") << true << "not.txt" << true;
+        QTest::newRow("kullanıcının klasörü") << false << "" << true;
+    }
+    void vazgecilinceYeniKlasor() {
+        QFETCH(bool, yeni);
+        QFETCH(QString, dosya);
+        QFETCH(bool, kalir);
+        const QString klasor = yol(QStringLiteral("home/Kütüphane"));
+        QVERIFY(QDir().mkpath(klasor));
+        QVERIFY(QDir::setCurrent(klasor));
+        if (!dosya.isEmpty())
+            yaz(dosya, "x");
+        if (yeni)
+            qputenv("KUTUPHANE_YENI_KLASOR", klasor.toUtf8());
+        QTimer bekci;
+        connect(&bekci, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* acik = qobject_cast<IlkKurulum*>(w); acik && acik->isVisible())
+                    QTest::mouseClick(acik->vazgec, Qt::LeftButton);
+        });
+        bekci.start(20);
+        const bool devam = IlkKurulum::gerekirseKur();
+        qunsetenv("KUTUPHANE_YENI_KLASOR");
+        QVERIFY(!devam);
+        QCOMPARE(QFileInfo(klasor).isDir(), kalir);
+        if (kalir)
+            QCOMPARE(girdiler(klasor), dosya.isEmpty() ? QStringList() : QStringList{dosya});
+        QCOMPARE(girdiler(yol(QStringLiteral("home"))),
+                 kalir ? QStringList{QStringLiteral("Kütüphane")} : QStringList());
+        QCOMPARE(boxes->count(), 0);
+    }
+
     void gerekirseKur_data() {
         QTest::addColumn<QString>("dosya");
         QTest::addColumn<bool>("pencere");

@@ -756,6 +756,14 @@ QString describe(const QSqlError& error) {
     if ((code == QLatin1String("22P02") || code == QLatin1String("22003")) &&
         engine.contains(QRegularExpression(QStringLiteral(R"(\b(integer|bigint|smallint)\b)"))))
         return QStringLiteral("Bu alana yalnızca tam sayı girilebilir.") + tail;
+    // A value typed as text for a number column: column "kategori" is of type integer
+    // but expression is of type text.
+    if (code == QLatin1String("42804") &&
+        engine.contains(QRegularExpression(QStringLiteral(R"(\b(integer|bigint|smallint)\b)"))))
+        return (quoted.isEmpty()
+                    ? QStringLiteral("Bu alana yalnızca tam sayı girilebilir.")
+                    : QStringLiteral("%1 alanına yalnızca tam sayı girilebilir.").arg(quoted)) +
+               tail;
     if (code == QLatin1String("25P02"))
         return QStringLiteral("Yazma işlemindeki bir komut başarısız olduğu için işlem "
                               "kaydedilemez; işlem geri alınıyor.") +

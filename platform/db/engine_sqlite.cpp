@@ -305,6 +305,9 @@ QString describe(const QSqlError& error) {
     if (has(R"(cannot store \w+ value in (?:INTEGER|INT) column ([\w.]+))"))
         return QStringLiteral("%1 alanına yalnızca tam sayı girilebilir.").arg(m.captured(1)) +
                tail;
+    // A row number given as text: the engine names no column.
+    if (has(R"(datatype mismatch)"))
+        return QStringLiteral("Bu alana yalnızca tam sayı girilebilir.") + tail;
     if (has(R"((?:UNIQUE|PRIMARY KEY) constraint failed: ([\w.]+))"))
         return QStringLiteral("%1 alanında bu değer başka bir kayıtta zaten var; aynı değer iki "
                               "kez kullanılamaz.")

@@ -11,9 +11,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <cxxabi.h>
 #include <iostream>
+#include <langinfo.h>
 #include <memory>
 #include <typeinfo>
 
@@ -118,7 +118,7 @@ Answer App::show(BoxRecord box, std::source_location where) {
     if (box.buttons == Buttons::YesNo) {
         yes = dialog.addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
         no = dialog.addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
-        dialog.setDefaultButton(yes);
+        dialog.setDefaultButton(box.defaultButton == Answer::No ? no : yes);
         dialog.setEscapeButton(no);
     } else {
         QPushButton* ok = dialog.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
@@ -130,7 +130,6 @@ Answer App::show(BoxRecord box, std::source_location where) {
         box.answer = dialog.clickedButton() == yes ? Answer::Yes : Answer::No;
     else
         box.answer = Answer::Ok;
-    Q_UNUSED(no);
     boxes_.append(box);
     emit boxShown(boxes_.constLast());
     return box.answer;
@@ -143,6 +142,19 @@ Answer App::MessageBox(const QString& text, const QString& caption, Buttons butt
     box.caption = caption;
     box.text = text;
     box.buttons = buttons;
+    box.defaultButton = buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    return show(box, where);
+}
+
+Answer App::MessageBox(const QString& text, const QString& caption, Buttons buttons,
+                       Answer defaultButton, std::source_location where) {
+    BoxRecord box;
+    box.kind = BoxRecord::Kind::Message;
+    box.caption = caption;
+    box.text = text;
+    box.buttons = buttons;
+    if (buttons == Buttons::YesNo)
+        box.defaultButton = defaultButton == Answer::No ? Answer::No : Answer::Yes;
     return show(box, where);
 }
 

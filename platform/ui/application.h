@@ -41,6 +41,8 @@ struct BoxRecord {
     QString caption = {};
     QString text = {};
     Buttons buttons = Buttons::OK;
+    // The button Enter presses: Ok, or Yes unless the caller chose No.
+    Answer defaultButton = Answer::Ok;
     Answer answer = Answer::Ok; // what the box returned
 };
 
@@ -52,6 +54,11 @@ public:
     // A modal box with "Tamam" or "Evet"/"Hayır"; returns the button pressed.
     // Closing a Yes/No box without choosing counts as No.
     Answer MessageBox(const QString& text, const QString& caption, Buttons buttons = Buttons::OK,
+                      std::source_location where = std::source_location::current());
+    // The same with the button Enter presses chosen: Answer::No for a question whose Yes
+    // cannot be undone. A Yes/No box takes Yes or No; an OK box keeps Ok.
+    Answer MessageBox(const QString& text, const QString& caption, Buttons buttons,
+                      Answer defaultButton,
                       std::source_location where = std::source_location::current());
 
     // Every wait for a person (each box here, and any dialog, preview or progress window
@@ -129,6 +136,12 @@ inline App& app() {
 inline Answer MessageBox(const QString& text, const QString& caption, Buttons buttons = Buttons::OK,
                          std::source_location where = std::source_location::current()) {
     return App::instance().MessageBox(text, caption, buttons, where);
+}
+
+inline Answer MessageBox(const QString& text, const QString& caption, Buttons buttons,
+                         Answer defaultButton,
+                         std::source_location where = std::source_location::current()) {
+    return App::instance().MessageBox(text, caption, buttons, defaultButton, where);
 }
 
 inline bool guard(const std::function<void()>& handler) {

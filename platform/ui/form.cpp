@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtMath>
 
 namespace ui {
@@ -36,12 +38,41 @@ protected:
     }
 };
 
+// Where the style draws a push button's caption, less its margin.
+int captionWidth(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle* style = button->style();
+    const QRect area = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    return area.width() - 2 * (margin / 2);
+}
+
 void place(QWidget* widget, const QString& name, const QRect& rect) {
     widget->setObjectName(name);
     widget->setGeometry(rect);
 }
 
 } // namespace
+
+void fitButtonCaption(QPushButton* button) {
+    // A button stays where the window puts it; a caption too wide for it is drawn
+    // in a smaller size of the same font instead, down to a still legible 8 px.
+    QString text;
+    const QString caption = button->text();
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i; // the shortcut marker takes no room
+        text += caption[i];
+    }
+    QFont font = button->font();
+    const int room = captionWidth(button);
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    if (font != button->font())
+        button->setFont(font);
+}
 
 QString mapFontFamily(const QString& family) {
     static const struct {
@@ -60,8 +91,14 @@ QString mapFontFamily(const QString& family) {
 
 QFont qfont(const Font& font) {
     QFont f(mapFontFamily(font.family));
-    // Points at 96 dpi, as the windows were laid out.
-    f.setPixelSize(qMax(1, qRound(font.points * 96.0 / 72.0)));
+    // Points at 96 dpi, as the windows were laid out. The windows' own face was a
+    // small bitmap face whose letters run about a tenth narrower than its nominal
+    // size; its stand-in at full size would overrun the captions' rectangles, so it
+    // is drawn that much smaller (8 pt: 10 px, the widths the windows were sized to).
+    double pixels = font.points * 96.0 / 72.0;
+    if (font.family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        pixels *= 0.9;
+    f.setPixelSize(qMax(1, qRound(pixels)));
     f.setBold(font.bold);
     return f;
 }
@@ -161,14 +198,44 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 
 void Label::setAutoSize(bool on) {
     autoSize_ = on;
-    if (on)
-        adjustSize();
+    fitCaption();
 }
 
 void Label::SetCaption(const QString& text) {
     setText(text);
-    if (autoSize_)
+    fitCaption();
+}
+
+void Label::fitCaption() {
+    if (autoSize_) {
         adjustSize();
+        return;
+    }
+    // A fixed label never cuts its caption: it grows right and down as far as the
+    // text needs, from the same top-left corner, and never shrinks.
+    // A wrapping label keeps its width and only grows down.
+    QSize need;
+    if (wordWrap()) {
+        need = QSize(width(), heightForWidth(width()));
+    } else {
+        // The caption's advance, line by line: what it takes to draw it whole.
+        const QFontMetrics fm(font());
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = qMax(widest, fm.horizontalAdvance(line));
+        const QMargins m = contentsMargins();
+        need = QSize(widest + m.left() + m.right() + 2 * margin(),
+                     int(lines.size()) * fm.height() + m.top() + m.bottom() + 2 * margin());
+    }
+    if (need.width() > width() || need.height() > height())
+        resize(qMax(width(), need.width()), qMax(height(), need.height()));
+}
+
+void Label::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitCaption();
 }
 
 // ---- Panel ----
@@ -233,6 +300,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, con
     w->setDefault(false);
     place(w, name, rect);
     applyLook(w, look);
+    fitButtonCaption(w);
     return w;
 }
 

@@ -109,7 +109,12 @@ public:
     void SetCaption(const QString& text);
     QString Caption() const { return text(); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Sized to the caption when autoSize; otherwise grown, never shrunk, until it fits.
+    void fitCaption();
     bool autoSize_ = false;
 };
 
@@ -151,8 +156,11 @@ private:
 Label* label(QWidget* parent, const QString& name, const QRect& rect, const QString& caption,
              const Look& look = {});
 // Never a default button: Enter in an edit clicks nothing.
+// A caption too wide for the button is drawn in a smaller font (fitButtonCaption).
 QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, const QString& caption,
                     const Look& look = {});
+// Shrinks the button's font until its caption fits; call again after changing the text.
+void fitButtonCaption(QPushButton* button);
 // Takes at most kEditMaxLength characters, typed or pasted: far more than any title,
 // name or number, and short enough that no statement built around it (a pattern
 // match counts its bytes) can fail for its length.
