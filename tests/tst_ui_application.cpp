@@ -315,6 +315,8 @@ void TestUiApplication::waitRollsBackOpenWrite() {
     auto unlink = qScopeGuard([link] { disconnect(link); });
 
     CaptureStderr err;
+    // On purpose: the wait below comes with this transaction open, to show what the
+    // program does then.
     db::WriteTransaction tx(&own);
     db::runWrite(&own, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (1, 'A')"), {}, {});
     QCOMPARE(db::WriteTransaction::openOnThisThread().size(), std::size_t{1});
@@ -347,7 +349,8 @@ void TestUiApplication::waitWithOpenWriteStopsDebugBuild() {
         db::Connection own;
         own.Open(tdb.path());
         ui::app().setOpenWriteAtWait(ui::OpenWriteAtWait::Abort);
-        db::WriteTransaction tx(&own);
+        db::WriteTransaction tx(&own); // on purpose, as above
+
         ui::MessageBox(QStringLiteral("Bekleyin"), QStringLiteral("DİKKAT"));
         QFAIL("the box opened with a write transaction open");
     }
