@@ -350,7 +350,6 @@ void TestUiApplication::waitWithOpenWriteStopsDebugBuild() {
         own.Open(tdb.path());
         ui::app().setOpenWriteAtWait(ui::OpenWriteAtWait::Abort);
         db::WriteTransaction tx(&own); // on purpose, as above
-
         ui::MessageBox(QStringLiteral("Bekleyin"), QStringLiteral("DİKKAT"));
         QFAIL("the box opened with a write transaction open");
     }
