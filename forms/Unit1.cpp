@@ -61,6 +61,9 @@ TForm1::TForm1(QWidget* parent) : ui::Form(parent) {
     kisi->SetCommandText(QStringLiteral("select * from personel"));
     DataSource1 = new db::DataSource(kisi, this);
 
+    // Enter in the user name goes on to the password, Enter there signs in.
+    ui::entryKeys(this, {Edit1, Edit2}, Button1);
+
     ui::onClick(Button1, this, [this] { Button1Click(); });
     ui::onClick(Button2, this, [this] { Button2Click(); });
     ui::onClick(Button3, this, [this] { Button3Click(); });

@@ -174,6 +174,9 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
         durumlariEsitle(kitaplar);
     };
 
+    ui::entryKeys(Panel1, {DBEdit1, DBEdit2}, Button2, [this] { konsoldanCik(Panel1); });
+    ui::entryKeys(Panel2, {Edit2}, Button3, [this] { konsoldanCik(Panel2); });
+
     ui::onClick(Button1, this, [this] { Button1Click(); });
     ui::onClick(Button2, this, [this] { Button2Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
@@ -212,7 +215,46 @@ int TForm10::say(const QString& sql, int no) {
 
 void TForm10::Button1Click() {
     bag->islemtb->Insert();
+    bag->islemtb->holdEntry(QStringLiteral(
+        "Konsoldaki ödünç kaydı bekliyor: \"KİTABI VER\" ile verin ya da Esc ile vazgeçin."));
     Panel1->setVisible(true);
+    konsolGuncelle();
+}
+
+void TForm10::konsolGuncelle() {
+    const bool acik = Panel1->isVisibleTo(this);
+    DBGrid1->setEnabled(!acik);
+    DBNavigator1->setEnabled(!acik);
+}
+
+void TForm10::konsoldanCik(ui::Panel* konsol) {
+    if (konsol == Panel1) {
+        const db::State durum = bag->islemtb->state();
+        if (durum == db::State::Insert || durum == db::State::Edit)
+            bag->islemtb->Cancel();
+    } else {
+        Edit2->clear();
+    }
+    konsol->setVisible(false);
+    konsolGuncelle();
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+QString TForm10::pendingEntry() {
+    if (!Panel1->isVisibleTo(this) || bag->islemtb->state() != db::State::Insert)
+        return {};
+    if (DBEdit1->Text().trimmed().isEmpty() && DBEdit2->Text().trimmed().isEmpty())
+        return {};
+    return QStringLiteral("Kitap çıkış konsolunda yazılan ödünç kaydı");
+}
+
+bool TForm10::savePendingEntry() {
+    ui::App::instance().guard([this] { Button2Click(); });
+    return !Panel1->isVisibleTo(this);
+}
+
+void TForm10::dropPendingEntry() {
+    konsoldanCik(Panel1);
 }
 
 // The check and both writes as one: another desk cannot lend the same book in
@@ -224,6 +266,8 @@ void TForm10::Button2Click() {
         if (bag->islemtb->state() == db::State::Edit)
             bag->islemtb->Cancel();
         bag->islemtb->Insert();
+        bag->islemtb->holdEntry(QStringLiteral(
+            "Konsoldaki ödünç kaydı bekliyor: \"KİTABI VER\" ile verin ya da Esc ile vazgeçin."));
         ui::MessageBox(QStringLiteral("Bekleyen Bir Ödünç Kaydı Yok! Kitap ve Üye Numarasını "
                                       "Yeniden Yazın."),
                        kDikkat);
@@ -241,6 +285,7 @@ void TForm10::Button2Click() {
         return;
     }
     Panel1->setVisible(false);
+    konsolGuncelle();
 }
 
 // The checks and both writes in one transaction, which has ended (committed, or rolled

@@ -54,7 +54,17 @@ public:
     void Button3Click();
     void Button5Click();
 
+    // A loan typed into the lending console and not yet given.
+    QString pendingEntry() override;
+    bool savePendingEntry() override;
+    void dropPendingEntry() override;
+
 private:
+    // Esc in a console: the pending loan is dropped (nothing stored) and the console hides.
+    void konsoldanCik(ui::Panel* konsol);
+    // While the lending console is up, its pending loan is the console's: the grid and
+    // the navigator are shut.
+    void konsolGuncelle();
     // A typed number as a 32-bit whole number; a "DİKKAT" box with `mesaj` otherwise.
     static std::optional<int> numara(const QString& metin, const QString& mesaj);
     // Rows of `sql` with the one parameter :no, read through uyuz.

@@ -60,6 +60,8 @@ void TForm11::Edit1Change() {
 
 void TForm11::showEvent(QShowEvent* event) {
     ui::Form::showEvent(event);
+    // The window is there to type a title into.
+    Edit1->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, [this] { ui::guard([this] { dizin.guncelle(bag->baglanti); }); });
 }
 

@@ -157,6 +157,8 @@ void TForm3::Button7Click() {
 // Closes the work windows, then the sign-in window (which ends the program once this
 // handler returns), then the panel itself.
 void TForm3::Button6Click() {
+    if (!komut::kapatmadanSor())
+        return;
     Form6->Close();
     Form7->Close();
     Form8->Close();

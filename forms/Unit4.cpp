@@ -44,6 +44,8 @@ void TForm4::Button2Click() {
 }
 
 void TForm4::Button6Click() {
+    if (!komut::kapatmadanSor())
+        return;
     Form6->Close();
     Form7->Close();
     Form8->Close();

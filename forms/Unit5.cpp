@@ -39,6 +39,8 @@ void TForm5::Button4Click() {
 }
 
 void TForm5::Button6Click() {
+    if (!komut::kapatmadanSor())
+        return;
     Form6->Close();
     Form7->Close();
     Form8->Close();

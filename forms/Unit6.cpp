@@ -8,7 +8,8 @@
 
 TForm6* Form6 = nullptr;
 
-TForm6::TForm6(QWidget* parent) : kayit::Pencere(bag->kategoritb, parent) {
+TForm6::TForm6(QWidget* parent)
+    : kayit::Pencere(bag->kategoritb, QStringLiteral("Kategoriler"), parent) {
     setup({.name = QStringLiteral("Form6"),
            .caption = QStringLiteral("Form6"),
            .clientWidth = 826,
@@ -56,7 +57,8 @@ TForm6::TForm6(QWidget* parent) : kayit::Pencere(bag->kategoritb, parent) {
     Button1 =
         ui::button(Panel1, QStringLiteral("Button1"), {104, 80, 81, 25}, QStringLiteral("EKLE"));
     ui::setTabOrder({DBEdit1, DBEdit2, Button1});
-    panelleriBagla(GroupBox1, {Panel1});
+    panelleriBagla(GroupBox1, {Panel1}, DBGrid1, DBNavigator1);
+    panelTuslari(Panel1, {DBEdit1, DBEdit2}, Button1);
 
     // Every save of a category passes here, in one write with the count: nobody can file
     // a book under the old number between the count and the change.

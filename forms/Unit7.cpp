@@ -13,7 +13,7 @@
 
 TForm7* Form7 = nullptr;
 
-TForm7::TForm7(QWidget* parent) : kayit::Pencere(bag->kitaptb, parent) {
+TForm7::TForm7(QWidget* parent) : kayit::Pencere(bag->kitaptb, QStringLiteral("Kitaplar"), parent) {
     setup({.name = QStringLiteral("Form7"),
            .caption = QStringLiteral("Form7"),
            .clientWidth = 826,
@@ -116,7 +116,9 @@ TForm7::TForm7(QWidget* parent) : kayit::Pencere(bag->kitaptb, parent) {
     Button8 =
         ui::button(Panel2, QStringLiteral("Button8"), {744, 8, 65, 25}, QStringLiteral("KAYDET"));
     ui::setTabOrder({DBEdit6, DBLookupComboBox2, DBEdit7, DBEdit8, Button8});
-    panelleriBagla(GroupBox1, {Panel1, Panel2});
+    panelleriBagla(GroupBox1, {Panel1, Panel2}, DBGrid1, DBNavigator1);
+    panelTuslari(Panel1, {DBEdit1, DBLookupComboBox1, DBEdit2, DBEdit3}, Button7);
+    panelTuslari(Panel2, {DBEdit6, DBLookupComboBox2, DBEdit7, DBEdit8}, Button8);
 
     kitapbag = new db::Query(bag->baglanti, this);
     kitapbag->setObjectName(QStringLiteral("kitapbag"));
@@ -170,22 +172,18 @@ int TForm7::secilenKategori() const {
     return static_cast<int>(k);
 }
 
-// The date and the shelf code are the save's, not the add's: a failed save makes both
-// again next time. The count and the Post are one write: another desk saving a book of
-// the same category waits until this one is in the file, and so never counts the same
-// books. A save that does not commit leaves the book in entry and nothing in the file.
 void TForm7::Button7Click() {
-    // Should the grid have left the new book meanwhile, no stored book may be stamped:
-    // what is pending is saved as it is.
-    if (bag->kitaptb->state() != db::State::Insert) {
-        panelKaydet(Panel1);
-        return;
-    }
+    panelKaydet(Panel1);
+}
+
+// The date and the shelf code are the save's, not the add's: a failed save makes both
+// again next time. The count runs in the save's write transaction: another desk saving
+// a book of the same category waits until this one is in the file, and so never counts
+// the same books.
+void TForm7::damgala() {
     DBEdit4->SetText(tarih::bugun());
     kitapbag->Close();
     const int k = secilenKategori();
-
-    db::WriteTransaction tx(bag->baglanti);
     // Codes the books of this category hold: after a deletion the count plus one may
     // be one still in use. A book moved to another category counts there, not here.
     QSet<int> dolu;
@@ -211,9 +209,6 @@ void TForm7::Button7Click() {
     while (dolu.contains(sira))
         ++sira;
     DBEdit5->SetText(QStringLiteral("%1-%2").arg(k).arg(sira));
-    bag->kitaptb->Post();
-    tx.Commit();
-    Panel1->setVisible(false);
 }
 
 // A change keeps the book's entry date and shelf code, also with another category.

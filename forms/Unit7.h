@@ -62,6 +62,9 @@ public:
     void Button7Click();
     void Button8Click();
 
+protected:
+    void damgala() override;
+
 private:
     int secilenKategori() const;
 };

@@ -8,7 +8,7 @@
 
 TForm8* Form8 = nullptr;
 
-TForm8::TForm8(QWidget* parent) : kayit::Pencere(bag->uyetb, parent) {
+TForm8::TForm8(QWidget* parent) : kayit::Pencere(bag->uyetb, QStringLiteral("Üyeler"), parent) {
     setup({.name = QStringLiteral("Form8"),
            .caption = QStringLiteral("Form8"),
            .clientWidth = 826,
@@ -97,10 +97,12 @@ TForm8::TForm8(QWidget* parent) : kayit::Pencere(bag->uyetb, parent) {
     Button8 =
         ui::button(Panel2, QStringLiteral("Button8"), {632, 24, 89, 49}, QStringLiteral("KAYDET"));
     ui::setTabOrder({DBEdit5, DBEdit6, DBEdit7, DBEdit8, Button8});
-    panelleriBagla(GroupBox1, {Panel1, Panel2});
 
     DBNavigator1 =
         ui::dbNavigator(this, QStringLiteral("DBNavigator1"), {232, 592, 225, 25}, bag->uye);
+    panelleriBagla(GroupBox1, {Panel1, Panel2}, DBGrid1, DBNavigator1);
+    panelTuslari(Panel1, {DBEdit1, DBEdit2, DBEdit3, DBEdit4}, Button7);
+    panelTuslari(Panel2, {DBEdit5, DBEdit6, DBEdit7, DBEdit8}, Button8);
 
     ui::onClick(Button1, this, [this] { Button1Click(); });
     ui::onClick(Button2, this, [this] { Button2Click(); });
@@ -136,13 +138,13 @@ void TForm8::Button6Click() {
     Close();
 }
 
-// The date is the save's, not the add's: a failed save stamps it again next time.
-// Only a new member gets it; should the grid have left the new row meanwhile, the
-// date must not land on the member the grid now stands on.
 void TForm8::Button7Click() {
-    if (bag->uyetb->state() == db::State::Insert)
-        DBEdit9->SetText(tarih::bugun());
     panelKaydet(Panel1);
+}
+
+// The date is the save's, not the add's: a failed save stamps it again next time.
+void TForm8::damgala() {
+    DBEdit9->SetText(tarih::bugun());
 }
 
 void TForm8::Button8Click() {

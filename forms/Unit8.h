@@ -54,6 +54,9 @@ public:
     void Button6Click();
     void Button7Click();
     void Button8Click();
+
+protected:
+    void damgala() override;
 };
 
 extern TForm8* Form8;

@@ -15,7 +15,8 @@ const QString kNick = QStringLiteral("nick");
 const QString kSifre = QStringLiteral("sifre");
 } // namespace
 
-TForm9::TForm9(QWidget* parent) : kayit::Pencere(bag->personeltb, parent), tablo_(bag->personeltb) {
+TForm9::TForm9(QWidget* parent)
+    : kayit::Pencere(bag->personeltb, QStringLiteral("Personel"), parent), tablo_(bag->personeltb) {
     setup({.name = QStringLiteral("Form9"),
            .caption = QStringLiteral("Form9"),
            .clientWidth = 827,
@@ -145,10 +146,16 @@ TForm9::TForm9(QWidget* parent) : kayit::Pencere(bag->personeltb, parent), tablo
                          QStringLiteral("KAYDET"), alan);
     ui::setTabOrder(
         {DBEdit12, DBEdit13, DBEdit8, DBEdit9, DBEdit10, DBLookupComboBox2, DBEdit11, Button8});
-    panelleriBagla(GroupBox2, {Panel1, Panel2});
 
     DBNavigator1 =
         ui::dbNavigator(this, QStringLiteral("DBNavigator1"), {288, 592, 225, 25}, bag->personel);
+    panelleriBagla(GroupBox2, {Panel1, Panel2}, DBGrid1, DBNavigator1);
+    // Enter goes through the boxes as Tab does, and saves after the last one.
+    panelTuslari(Panel1, {DBEdit1, DBEdit2, DBEdit3, DBLookupComboBox1, DBEdit4, DBEdit5, DBEdit6},
+                 Button1);
+    panelTuslari(Panel2,
+                 {DBEdit12, DBEdit13, DBEdit8, DBEdit9, DBEdit10, DBLookupComboBox2, DBEdit11},
+                 Button8);
 
     // Every Post of a staff row passes here, from a panel, the bar or the grid alike.
     tablo_->BeforePost = [this](db::DataSet& tablo) { kayitOncesi(tablo); };
@@ -261,17 +268,17 @@ void adAlinmis() {
 }
 } // namespace
 
-// The date is the save's: a refused or failed save stamps it again next time. Only a
-// new staff member gets it; should the grid have left the new row meanwhile, the date
-// must not land on the row the grid now stands on.
 void TForm9::Button1Click() {
     if (kullaniciAdiAlinmis(DBEdit6->Text())) {
         adAlinmis();
         return;
     }
-    if (tablo_->state() == db::State::Insert)
-        DBEdit7->SetText(tarih::bugun());
     panelKaydet(Panel1);
+}
+
+// The date is the save's: a refused or failed save stamps it again next time.
+void TForm9::damgala() {
+    DBEdit7->SetText(tarih::bugun());
 }
 
 void TForm9::Button8Click() {

@@ -74,6 +74,9 @@ public:
     void Button1Click();
     void Button8Click();
 
+protected:
+    void damgala() override;
+
 private:
     // Whether another staff row holds `nick`, asked through the sign-in window's query.
     bool kullaniciAdiAlinmis(const QString& nick);

@@ -16,16 +16,40 @@ namespace {
 const QString kDikkat = QStringLiteral("DİKKAT");
 } // namespace
 
-Pencere::Pencere(db::Table* tablo, QWidget* parent) : ui::Form(parent), tablo_(tablo) {}
+Pencere::Pencere(db::Table* tablo, const QString& ad, QWidget* parent)
+    : ui::Form(parent), tablo_(tablo), ad_(ad) {}
 
+namespace {
+const QString kPaneldeKayit = QStringLiteral("Paneldeki kayıt henüz kaydedilmedi: önce "
+                                             "KAYDET'e basın ya da Esc ile vazgeçin.");
+} // namespace
+
+// The table first: should a row changed in the grid fail to be stored, the panel does
+// not show over it.
 void Pencere::ekle(ui::Panel* panel) {
-    panel->setVisible(true);
     tablo_->Insert();
+    tablo_->holdEntry(kPaneldeKayit);
+    giris_ = {.panel = panel, .yeni = true, .no = {}};
+    panel->setVisible(true);
 }
 
 void Pencere::degistir(ui::Panel* panel) {
-    panel->setVisible(true);
     tablo_->Edit();
+    tablo_->holdEntry(kPaneldeKayit);
+    giris_ = {.panel = panel,
+              .yeni = false,
+              .no = tablo_->OldValue(tablo_->FieldIndex(QStringLiteral("no")))};
+    panel->setVisible(true);
+}
+
+void Pencere::vazgec(ui::Panel* panel) {
+    if (giris_.panel == panel &&
+        (tablo_->state() == db::State::Insert || tablo_->state() == db::State::Edit))
+        tablo_->Cancel();
+    giris_ = {};
+    panel->setVisible(false);
+    if (izgara_)
+        izgara_->setFocus(Qt::OtherFocusReason);
 }
 
 bool Pencere::bosMu() {
@@ -144,16 +168,89 @@ void Pencere::kaydet() {
 }
 
 void Pencere::panelKaydet(ui::Panel* panel) {
-    tablo_->Post();
+    const bool yeni = tablo_->state() == db::State::Insert;
+    const bool ayni =
+        giris_.panel == panel && giris_.yeni == yeni &&
+        (yeni || (tablo_->state() == db::State::Edit &&
+                  tablo_->OldValue(tablo_->FieldIndex(QStringLiteral("no"))) == giris_.no));
+    if (!ayni) {
+        // Whatever the table holds now is not what this panel began with: it is neither
+        // stamped nor stored here.
+        panel->setVisible(false);
+        giris_ = {};
+        ui::MessageBox(QStringLiteral("Bu paneldeki kayıt artık açık değil; hiçbir şey "
+                                      "kaydedilmedi. EKLE ya da DÜZENLE ile yeniden başlayın."),
+                       kDikkat);
+        return;
+    }
+    if (yeni) {
+        db::WriteTransaction tx(tablo_->connection());
+        damgala();
+        tablo_->Post();
+        tx.Commit();
+    } else {
+        tablo_->Post();
+    }
+    giris_ = {};
     panel->setVisible(false);
+    if (izgara_)
+        izgara_->setFocus(Qt::OtherFocusReason);
 }
 
-void Pencere::panelleriBagla(QGroupBox* cubuk, const QList<ui::Panel*>& paneller) {
+void Pencere::panelleriBagla(QGroupBox* cubuk, const QList<ui::Panel*>& paneller,
+                             ui::DBGrid* izgara, ui::DBNavigator* gezgin) {
     cubuk_ = cubuk;
     paneller_ = paneller;
+    izgara_ = izgara;
+    gezgin_ = gezgin;
     for (ui::Panel* p : paneller)
         p->installEventFilter(this);
     cubuguGuncelle();
+}
+
+void Pencere::panelTuslari(ui::Panel* panel, const QList<QWidget*>& kutular,
+                           QAbstractButton* kaydet) {
+    ui::entryKeys(panel, kutular, kaydet, [this, panel] { vazgec(panel); });
+}
+
+ui::Panel* Pencere::acikPanel() const {
+    for (ui::Panel* p : paneller_)
+        if (p->isVisibleTo(this))
+            return p;
+    return nullptr;
+}
+
+QString Pencere::pendingEntry() {
+    if (!tablo_->Active())
+        return {};
+    const db::State durum = tablo_->state();
+    if (acikPanel() && durum == db::State::Insert)
+        return QStringLiteral("%1 penceresinde eklenmekte olan kayıt").arg(ad_);
+    if (acikPanel() && durum == db::State::Edit)
+        return QStringLiteral("%1 penceresinde değiştirilmekte olan kayıt").arg(ad_);
+    if (durum == db::State::Insert || durum == db::State::Edit)
+        return QStringLiteral("%1 penceresinin tablosunda değiştirilen satır").arg(ad_);
+    return {};
+}
+
+bool Pencere::savePendingEntry() {
+    ui::Panel* panel = acikPanel();
+    const bool kaydedildi = ui::App::instance().guard([&] {
+        if (panel)
+            panelKaydet(panel);
+        else
+            tablo_->Post();
+    });
+    return kaydedildi && !acikPanel() && tablo_->state() != db::State::Insert &&
+           tablo_->state() != db::State::Edit;
+}
+
+void Pencere::dropPendingEntry() {
+    if (ui::Panel* panel = acikPanel()) {
+        vazgec(panel);
+        return;
+    }
+    ui::App::instance().guard([this] { tablo_->Cancel(); });
 }
 
 bool Pencere::eventFilter(QObject* watched, QEvent* event) {
@@ -166,10 +263,12 @@ bool Pencere::eventFilter(QObject* watched, QEvent* event) {
 void Pencere::cubuguGuncelle() {
     if (!cubuk_)
         return;
-    bool ortulu = false;
-    for (ui::Panel* p : paneller_)
-        ortulu = ortulu || p->isVisibleTo(this);
+    const bool ortulu = acikPanel() != nullptr;
     cubuk_->setEnabled(!ortulu);
+    if (izgara_)
+        izgara_->setEnabled(!ortulu);
+    if (gezgin_)
+        gezgin_->setEnabled(!ortulu);
 }
 
 int kategoriyiKullananKitap(db::Connection* baglanti, const QVariant& no) {

@@ -6,6 +6,7 @@
 // commands they share live here.
 
 #include "platform/db/table.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/form.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QGroupBox;
 
 namespace kayit {
@@ -35,14 +37,23 @@ struct SilmeEngeli {
 class Pencere : public ui::Form {
     Q_OBJECT
 public:
-    // `tablo`: the table of the data module the register keeps.
-    explicit Pencere(db::Table* tablo, QWidget* parent = nullptr);
+    // `tablo`: the table of the data module the register keeps; `ad`: what the staff
+    // call the register ("Kitaplar"), for questions about its work.
+    Pencere(db::Table* tablo, const QString& ad, QWidget* parent = nullptr);
+
+    // A record in a panel, or a row changed in the grid and not yet stored.
+    QString pendingEntry() override;
+    bool savePendingEntry() override;
+    void dropPendingEntry() override;
 
 protected:
-    // Add and change: the panel shows, the table starts a new record or opens the
-    // current one.
+    // Add and change: the table starts a new record or opens the current one, and the
+    // panel shows. Until the panel's save or Esc, the record in entry is the panel's:
+    // the grid and the navigator are shut, and nothing else can store it or move away.
     void ekle(ui::Panel* panel);
     void degistir(ui::Panel* panel);
+    // Esc in a panel: the entry is dropped, nothing stored, and the panel hides.
+    void vazgec(ui::Panel* panel);
     // Delete: the current record at once, without a question; refused with a box when
     // `engel` finds rows that still need it.
     void sil(const SilmeEngeli* engel = nullptr);
@@ -51,12 +62,21 @@ protected:
     void tumunuSil(const SilmeEngeli* engel = nullptr);
     // The bar's save: Post, nothing else (for changes typed into the grid).
     void kaydet();
-    // A panel's save, after the window's own steps: Post, then the panel hides.
+    // A panel's save: stores the record the panel began with, and only that one (a new
+    // record stamped first by damgala, in one write transaction with it), then the
+    // panel hides. A save that fails leaves the record in entry with what was typed.
     void panelKaydet(ui::Panel* panel);
+    // What a new record gets when its add panel saves it (an entry date, a shelf code),
+    // inside the save's write transaction. Nothing by default.
+    virtual void damgala() {}
 
     // While any of `paneller` is visible, no button of `cubuk` can be reached, by
-    // mouse or keyboard.
-    void panelleriBagla(QGroupBox* cubuk, const QList<ui::Panel*>& paneller);
+    // mouse or keyboard, and the grid and the navigator are shut.
+    void panelleriBagla(QGroupBox* cubuk, const QList<ui::Panel*>& paneller, ui::DBGrid* izgara,
+                        ui::DBNavigator* gezgin);
+    // The keys of a panel: the cursor in its first box when it shows, Enter from box to
+    // box and in the last one its save, Esc its vazgec.
+    void panelTuslari(ui::Panel* panel, const QList<QWidget*>& kutular, QAbstractButton* kaydet);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,9 +86,21 @@ private:
     int engelliyseTut(const SilmeEngeli& engel);
     void cubuguGuncelle();
 
+    ui::Panel* acikPanel() const;
+
     db::Table* tablo_;
+    QString ad_;
     QGroupBox* cubuk_ = nullptr;
     QList<ui::Panel*> paneller_;
+    ui::DBGrid* izgara_ = nullptr;
+    ui::DBNavigator* gezgin_ = nullptr;
+    // The record a panel began with: which panel, new or stored, and the stored one's key.
+    struct Giris {
+        ui::Panel* panel = nullptr;
+        bool yeni = false;
+        QVariant no;
+    };
+    Giris giris_;
 };
 
 // How many books are filed under category `no`: the one count behind every refusal to

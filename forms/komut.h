@@ -3,6 +3,11 @@
 // The command column the three menus share: an olive group box whose bold font its
 // buttons take, with buttons of 121 x 25 pixels at x 8.
 
+#include "forms/Unit10.h"
+#include "forms/Unit6.h"
+#include "forms/Unit7.h"
+#include "forms/Unit8.h"
+#include "forms/Unit9.h"
 #include "platform/ui/form.h"
 
 #include <QGroupBox>
@@ -26,6 +31,12 @@ inline ui::Label* veritabani(QWidget* menu, int y, const QString& ad) {
     return ui::label(menu, QStringLiteral("LabelVeritabani"), {8, y, 600, 13},
                      QStringLiteral("Veritabanı: ") + ad,
                      {.font = {.color = ui::color::white}, .autoSize = true});
+}
+
+// "OTOMASYONU KAPAT": before anything closes, each window with a record in entry asks
+// whether to save it, drop it, or stay. False: stay.
+inline bool kapatmadanSor() {
+    return ui::settlePendingEntries({Form6, Form7, Form8, Form9, Form10});
 }
 
 } // namespace komut

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -274,17 +275,27 @@ private slots:
                  QVariant(QStringLiteral("düz")));
     }
 
-    void enterDoesNotSignIn() {
+    // Enter in the user name goes on to the password; Enter there signs in (either
+    // Enter key). No button is a default button that Enter elsewhere would press.
+    void enterInPasswordSignsIn_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void enterInPasswordSignsIn() {
+        QFETCH(int, key);
         staff(QStringLiteral("a"), QStringLiteral("b"), 1);
         start();
         uitest::type(Form1->Edit1, QStringLiteral("a"));
-        uitest::type(Form1->Edit2, QStringLiteral("b"));
-        for (QLineEdit* e : {Form1->Edit1, Form1->Edit2}) {
-            QTest::keyClick(e, Qt::Key_Return);
-            QTest::keyClick(e, Qt::Key_Enter);
-        }
+        Form1->Edit1->setFocus();
+        QTest::keyClick(Form1->Edit1, static_cast<Qt::Key>(key));
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form3->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Form1->Edit2);
+        uitest::type(Form1->Edit2, QStringLiteral("b"));
+        QTest::keyClick(Form1->Edit2, static_cast<Qt::Key>(key));
+        QVERIFY(!Form1->isVisible());
+        QVERIFY(Form3->isVisible());
         QCOMPARE(boxes->count(), 0);
         for (auto* b : Form1->findChildren<QPushButton*>()) {
             QVERIFY(!b->isDefault());

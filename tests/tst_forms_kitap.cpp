@@ -628,9 +628,9 @@ private slots:
                  adding ? QStringLiteral("06.03.2026") : QStringLiteral("01.02.2020"));
     }
 
-    // Should the grid leave the new, untouched book while the add panel shows, the add
-    // panel's save has no new book: the book the grid now stands on keeps its shelf
-    // code and entry date.
+    // A click on the grid while the add panel shows leaves the new book in entry (the
+    // grid is shut): the save adds it, and the book clicked keeps its shelf code and
+    // entry date.
     void addPanelSaveNeverStampsAnotherBook() {
         addCategories({1});
         storeBook(1, QStringLiteral("1-1"), QStringLiteral("01.02.2020"),
@@ -644,16 +644,19 @@ private slots:
         const QModelIndex last = Form7->DBGrid1->model()->index(rows - 1, 1);
         QTest::mouseClick(Form7->DBGrid1->viewport(), Qt::LeftButton, {},
                           Form7->DBGrid1->visualRect(last).center());
-        QCOMPARE(bag->kitaptb->state(), db::State::Browse);
+        QCOMPARE(bag->kitaptb->state(), db::State::Insert);
         QVERIFY(Form7->Panel1->isVisible());
+        uitest::type(Form7->DBEdit1, QStringLiteral("Üçüncü"));
+        QVERIFY(choose(Form7->DBLookupComboBox1, categoryName(1)));
         QVERIFY(uitest::click(Form7, QStringLiteral("Button7")));
-        QCOMPARE(boxes->errors(), 1);
-        QVERIFY(Form7->Panel1->isVisible());
-        QCOMPARE(tdb->count(QStringLiteral("kitap")), 2);
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT group_concat(raf || ' ' || giris_tarih, ', ') "
-                                            "FROM (SELECT * FROM kitap ORDER BY no)"))
+        QCOMPARE(boxes->errors(), 0);
+        QVERIFY(!Form7->Panel1->isVisible());
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT group_concat(ad || ' ' || raf || ' ' || "
+                                            "giris_tarih, ', ') FROM (SELECT * FROM kitap ORDER "
+                                            "BY no)"))
                      .toString(),
-                 QStringLiteral("1-1 01.02.2020, 1-2 15.08.2021"));
+                 QStringLiteral("Birinci 1-1 01.02.2020, İkinci 1-2 15.08.2021, Üçüncü 1-3 ") +
+                     tarih::bugun());
     }
 
     // Two desks, each its own process, start saving books of `category` at the same

@@ -305,15 +305,18 @@ private slots:
         Yeni y;
         y.nick.clear();
         QVERIFY(startAdding(y));
-        select(other);
-        QCOMPARE(bag->personeltb->state(), db::State::Browse);
-        const int left = rowNamed(y.ad);
-        QVERIFY(left > 0);
+        // Nothing moves away from the panel's new row: not the grid (shut), not the
+        // data layer, so nothing stores it half.
+        QVERIFY(!Form9->DBGrid1->isEnabled());
+        QVERIFY_THROWS_EXCEPTION(db::Error, select(other));
+        QCOMPARE(bag->personeltb->state(), db::State::Insert);
+        QCOMPARE(tdb->count(QStringLiteral("personel")), 1);
         QVERIFY(uitest::click(Form9, QStringLiteral("Button1")));
-        QCOMPARE(boxes->errors(), 1);
-        QVERIFY(Form9->Panel1->isVisible());
+        QCOMPARE(boxes->errors(), 0);
+        QVERIFY(!Form9->Panel1->isVisible());
         QCOMPARE(column(QStringLiteral("giris_tarih"), other).toString(), kEskiTarih);
-        QVERIFY(column(QStringLiteral("giris_tarih"), left).isNull());
+        QCOMPARE(column(QStringLiteral("giris_tarih"), rowNamed(y.ad)).toString(),
+                 tarih::bugun());
         QCOMPARE(tdb->count(QStringLiteral("personel")), 2);
     }
 
@@ -425,14 +428,16 @@ private slots:
     }
 
     // A password typed in the edit panel is hashed also when the row is stored by
-    // moving on with the navigator rather than by the panel's save.
+    // anything other than the panel's save (the navigator is shut meanwhile; a Post
+    // from elsewhere in the program).
     void passwordHashedWhoeverPosts() {
         const int first = staff(QStringLiteral("ali"));
         staff(QStringLiteral("veli"));
         select(first);
         QVERIFY(uitest::click(Form9, QStringLiteral("Button3")));
         uitest::type(Form9->DBEdit13, QStringLiteral("yolda"));
-        QVERIFY(uitest::click(Form9->DBNavigator1, QStringLiteral("Next")));
+        QVERIFY(!uitest::click(Form9->DBNavigator1, QStringLiteral("Next")));
+        bag->personeltb->Post();
         QCOMPARE(boxes->errors(), 0);
         QCOMPARE(bag->personeltb->state(), db::State::Browse);
         const QString stored = column(QStringLiteral("sifre"), first).toString();
@@ -535,18 +540,18 @@ private slots:
     }
 
     // A save that fails (a record the database refuses, the file held by another
-    // program), by the panel or by leaving the row: the error box, the row stays in
+    // program), by the panel or by a Post from elsewhere: the error box, the row stays in
     // entry and, once the failure has been handled, the password box holds what was
     // typed, never the hash. Saved again, the typed password is hashed once: even a
     // save retried before the window had a turn does not hash the hash.
     void failedSave_data() {
         QTest::addColumn<bool>("adding");
         QTest::addColumn<bool>("locked");
-        QTest::addColumn<QString>("by"); // panel, navigator, or Post twice at once
+        QTest::addColumn<QString>("by"); // panel, elsewhere, or Post twice at once
         QTest::newRow("add, refused by the database") << true << false << "panel";
         QTest::newRow("change, refused by the database") << false << false << "panel";
         QTest::newRow("add, file held by another program") << true << true << "panel";
-        QTest::newRow("change, left by the navigator, refused") << false << false << "navigator";
+        QTest::newRow("change, stored from elsewhere, refused") << false << false << "elsewhere";
         QTest::newRow("change, retried at once") << false << false << "at once";
     }
     void failedSave() {
@@ -597,7 +602,7 @@ private slots:
             if (by == QLatin1String("panel"))
                 QVERIFY(uitest::click(Form9, save));
             else
-                QVERIFY(uitest::click(Form9->DBNavigator1, QStringLiteral("Next")));
+                QVERIFY(!ui::App::instance().guard([] { bag->personeltb->Post(); }));
             QCOMPARE(boxes->errors(), 1);
             QCOMPARE(boxes->count(), 1);
             QCoreApplication::processEvents();

@@ -387,9 +387,9 @@ private slots:
             QCOMPARE(column(QStringLiteral("ad_soyad"), no), QStringLiteral("Ayşe Yılmaz"));
     }
 
-    // Should the grid leave the new, untouched member while the add panel shows, the
-    // add panel's save has nothing to save: the member the grid now stands on keeps
-    // its registration date.
+    // A click on the grid while the add panel shows leaves the new member in entry (the
+    // grid is shut): the save adds it, and the member clicked keeps its registration
+    // date.
     void addPanelSaveNeverDatesAnotherMember() {
         addMember(QStringLiteral("Ayşe Yılmaz"), QStringLiteral("01.02.2020"));
         addMember(QStringLiteral("Mehmet Kaya"), QStringLiteral("15.08.2021"));
@@ -400,16 +400,16 @@ private slots:
         const QModelIndex last = Form8->DBGrid1->model()->index(rows - 1, 1);
         QTest::mouseClick(Form8->DBGrid1->viewport(), Qt::LeftButton, {},
                           Form8->DBGrid1->visualRect(last).center());
-        QCOMPARE(bag->uyetb->state(), db::State::Browse);
+        QCOMPARE(bag->uyetb->state(), db::State::Insert);
         QVERIFY(Form8->Panel1->isVisible());
+        uitest::type(Form8->DBEdit1, QStringLiteral("Can Demir"));
         QVERIFY(uitest::click(Form8, QStringLiteral("Button7")));
-        QCOMPARE(boxes->errors(), 1);
-        QVERIFY(Form8->Panel1->isVisible());
-        QCOMPARE(tdb->count(QStringLiteral("uye")), 2);
+        QCOMPARE(boxes->errors(), 0);
+        QVERIFY(!Form8->Panel1->isVisible());
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT group_concat(kayit_tarih, ' ') FROM "
                                             "(SELECT kayit_tarih FROM uye ORDER BY no)"))
                      .toString(),
-                 QStringLiteral("01.02.2020 15.08.2021"));
+                 QStringLiteral("01.02.2020 15.08.2021 ") + tarih::bugun());
     }
 
     // Deleting members whose loans are all returned asks nothing about those loans and

@@ -71,7 +71,8 @@ inline bool showActive(QWidget* window) {
 //   ...                                  // code that shows boxes
 //   QCOMPARE(boxes.count(), 1);
 //   QCOMPARE(boxes.last().text, "...");
-// A Yes/No box with no answer queued says No; OK and error boxes say Ok.
+// A Yes/No box with no answer queued says No, a Yes/No/Cancel box Cancel; OK and error
+// boxes say Ok.
 class Boxes {
 public:
     Boxes() {

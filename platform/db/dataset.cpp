@@ -147,6 +147,8 @@ void DataSet::setColumns(const QSqlRecord& record) {
 }
 
 void DataSet::setState(State state) {
+    if (state != State::Insert && state != State::Edit)
+        holdWhy_.clear();
     if (state_ == state)
         return;
     state_ = state;
@@ -184,10 +186,17 @@ void DataSet::setCurrent(int row) {
 void DataSet::CheckBrowseMode() {
     if (state_ != State::Insert && state_ != State::Edit)
         return;
+    if (!holdWhy_.isEmpty())
+        throw Error(holdWhy_);
     if (modified_)
         Post();
     else
         Cancel();
+}
+
+void DataSet::holdEntry(const QString& why) {
+    if (state_ == State::Insert || state_ == State::Edit)
+        holdWhy_ = why;
 }
 
 void DataSet::First() {

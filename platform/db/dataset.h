@@ -101,7 +101,13 @@ public:
     virtual void Delete();
     virtual void Cancel();
     // Puts a row in entry back to browsing: posts a changed row, drops an untouched one.
+    // While the entry is held, refuses instead, with the hold's reason.
     void CheckBrowseMode();
+    // Holds the row in entry (a window's entry panel owns it): nothing but Post and
+    // Cancel ends it; moving, refreshing or a new entry is an Error saying `why`. The
+    // hold ends with the entry.
+    void holdEntry(const QString& why);
+    bool entryHeld() const { return !holdWhy_.isEmpty(); }
 
     // Whether a field of the row in entry has been set since the entry began.
     bool FieldModified(int column) const;
@@ -174,6 +180,7 @@ protected:
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;
+    QString holdWhy_;              // why the row in entry may not be left; "" when free
     std::vector<QVariant> buffer_; // the row in entry
     std::vector<bool> changed_;    // columns of buffer_ set since entry began
     QStringList names_;

@@ -97,6 +97,8 @@ Answer App::show(BoxRecord box, std::source_location where) {
         // Only Yes/No boxes take queued answers: an OK box has nothing to choose.
         if (box.buttons == Buttons::YesNo)
             box.answer = answers_.isEmpty() ? Answer::No : answers_.takeFirst();
+        else if (box.buttons == Buttons::YesNoCancel)
+            box.answer = answers_.isEmpty() ? Answer::Cancel : answers_.takeFirst();
         else
             box.answer = Answer::Ok;
         if (echo_)
@@ -109,17 +111,26 @@ Answer App::show(BoxRecord box, std::source_location where) {
     QMessageBox::Icon icon = QMessageBox::Warning;
     if (box.kind != BoxRecord::Kind::Message)
         icon = QMessageBox::Critical;
-    else if (box.buttons == Buttons::YesNo)
+    else if (box.buttons != Buttons::OK)
         icon = QMessageBox::Question;
     QMessageBox dialog(icon, box.caption, box.text, QMessageBox::NoButton,
                        QApplication::activeWindow());
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
+    QPushButton* cancel = nullptr;
     if (box.buttons == Buttons::YesNo) {
         yes = dialog.addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
         no = dialog.addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
         dialog.setDefaultButton(box.defaultButton == Answer::No ? no : yes);
         dialog.setEscapeButton(no);
+    } else if (box.buttons == Buttons::YesNoCancel) {
+        yes = dialog.addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
+        no = dialog.addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
+        cancel = dialog.addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole);
+        dialog.setDefaultButton(box.defaultButton == Answer::Yes  ? yes
+                                : box.defaultButton == Answer::No ? no
+                                                                  : cancel);
+        dialog.setEscapeButton(cancel);
     } else {
         QPushButton* ok = dialog.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
         dialog.setDefaultButton(ok);
@@ -128,6 +139,10 @@ Answer App::show(BoxRecord box, std::source_location where) {
     dialog.exec();
     if (box.buttons == Buttons::YesNo)
         box.answer = dialog.clickedButton() == yes ? Answer::Yes : Answer::No;
+    else if (box.buttons == Buttons::YesNoCancel)
+        box.answer = dialog.clickedButton() == yes  ? Answer::Yes
+                     : dialog.clickedButton() == no ? Answer::No
+                                                    : Answer::Cancel;
     else
         box.answer = Answer::Ok;
     boxes_.append(box);
@@ -142,7 +157,9 @@ Answer App::MessageBox(const QString& text, const QString& caption, Buttons butt
     box.caption = caption;
     box.text = text;
     box.buttons = buttons;
-    box.defaultButton = buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    box.defaultButton = buttons == Buttons::YesNo         ? Answer::Yes
+                        : buttons == Buttons::YesNoCancel ? Answer::Cancel
+                                                          : Answer::Ok;
     return show(box, where);
 }
 
@@ -155,6 +172,8 @@ Answer App::MessageBox(const QString& text, const QString& caption, Buttons butt
     box.buttons = buttons;
     if (buttons == Buttons::YesNo)
         box.defaultButton = defaultButton == Answer::No ? Answer::No : Answer::Yes;
+    else if (buttons == Buttons::YesNoCancel)
+        box.defaultButton = defaultButton == Answer::Ok ? Answer::Cancel : defaultButton;
     return show(box, where);
 }
 

@@ -25,14 +25,16 @@ namespace ui {
 
 class Form;
 
-enum class Buttons { OK, YesNo };
+// YesNoCancel: "Evet", "Hayır" and "Vazgeç", for a question whose both answers act
+// (save or drop) and a third that leaves everything as it is.
+enum class Buttons { OK, YesNo, YesNoCancel };
 
 // What a wait for a person does when a write transaction is still open (which would hold
 // every other desk's writes for as long as the wait lasts): stop the program naming both
 // places (debug builds, so a test finds the fault), or roll the transaction back first
 // and say so on stderr (release builds: the box still tells the user what happened).
 enum class OpenWriteAtWait { Abort, RollBack };
-enum class Answer { Ok, Yes, No };
+enum class Answer { Ok, Yes, No, Cancel };
 
 // Every box the program showed (or, when scripted, would have shown).
 struct BoxRecord {
@@ -56,7 +58,8 @@ public:
     Answer MessageBox(const QString& text, const QString& caption, Buttons buttons = Buttons::OK,
                       std::source_location where = std::source_location::current());
     // The same with the button Enter presses chosen: Answer::No for a question whose Yes
-    // cannot be undone. A Yes/No box takes Yes or No; an OK box keeps Ok.
+    // cannot be undone. A Yes/No box takes Yes or No; an OK box keeps Ok. Closing a
+    // Yes/No/Cancel box without choosing counts as Cancel.
     Answer MessageBox(const QString& text, const QString& caption, Buttons buttons,
                       Answer defaultButton,
                       std::source_location where = std::source_location::current());

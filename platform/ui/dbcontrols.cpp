@@ -363,6 +363,19 @@ void DBGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event) {
+    // Esc takes back the row's changes (an open cell editor has taken its own back
+    // already, and its Esc never reaches here). A row that cannot be stored is left
+    // this way too, without storing anything.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        db::DataSet* ds = model_->dataSet();
+        if (ds && (ds->state() == db::State::Insert || ds->state() == db::State::Edit) &&
+            !ds->entryHeld()) {
+            App::instance().guard([ds] { ds->Cancel(); });
+            syncToDataSet();
+            event->accept();
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
     syncToDataSet();
 }

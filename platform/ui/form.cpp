@@ -2,6 +2,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QtMath>
+#include <utility>
 
 namespace ui {
 
@@ -349,6 +351,117 @@ QLabel* picture(QWidget* parent, const QString& name, const QRect& rect, const Q
     w->setScaledContents(false);
     w->setPixmap(QPixmap(resource));
     return w;
+}
+
+namespace {
+
+class EntryKeys : public QObject {
+public:
+    EntryKeys(QWidget* panel, const QList<QWidget*>& boxes, QAbstractButton* done,
+              std::function<void()> cancel)
+        : QObject(panel), panel_(panel), boxes_(boxes), done_(done), cancel_(std::move(cancel)) {
+        panel->installEventFilter(this);
+        for (QWidget* box : boxes_)
+            box->installEventFilter(this);
+        if (done_)
+            done_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == panel_) {
+            if (event->type() == QEvent::Show && !boxes_.isEmpty())
+                boxes_.first()->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier)
+            return false;
+        if (key->key() == Qt::Key_Escape) {
+            if (!cancel_)
+                return false;
+            cancel_();
+            return true;
+        }
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        const qsizetype i = boxes_.indexOf(static_cast<QWidget*>(watched));
+        if (i < 0)
+            return false; // the done button clicks itself
+        // A box that is hidden or shut is skipped, as Tab skips it.
+        for (qsizetype j = i + 1; j < boxes_.size(); ++j) {
+            if (boxes_[j]->isVisibleTo(panel_) && boxes_[j]->isEnabled()) {
+                boxes_[j]->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        if (done_ && done_->isEnabled())
+            done_->click();
+        return true;
+    }
+
+private:
+    QWidget* panel_;
+    QList<QWidget*> boxes_;
+    QAbstractButton* done_;
+    std::function<void()> cancel_;
+};
+
+class FocusOnShow : public QObject {
+public:
+    FocusOnShow(QWidget* window, QWidget* first) : QObject(window), first_(first) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            first_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+private:
+    QWidget* first_;
+};
+
+} // namespace
+
+void entryKeys(QWidget* panel, const QList<QWidget*>& boxes, QAbstractButton* done,
+               std::function<void()> cancel) {
+    new EntryKeys(panel, boxes, done, std::move(cancel));
+}
+
+bool settlePendingEntries(const QList<Form*>& windows) {
+    for (Form* window : windows) {
+        const QString what = window ? window->pendingEntry() : QString();
+        if (what.isEmpty())
+            continue;
+        window->Show();
+        switch (App::instance().MessageBox(
+            QStringLiteral("%1 kaydedilmedi. Program kapanmadan önce kaydedilsin mi?\n\n"
+                           "Evet: kaydeder. Hayır: yazılanları bırakır. Vazgeç: program açık "
+                           "kalır.")
+                .arg(what),
+            QStringLiteral("KAPATMADAN ÖNCE"), Buttons::YesNoCancel, Answer::Cancel)) {
+        case Answer::Yes:
+            if (!window->savePendingEntry())
+                return false;
+            break;
+        case Answer::No:
+            window->dropPendingEntry();
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void focusOnShow(QWidget* window, QWidget* first) {
+    new FocusOnShow(window, first);
 }
 
 void setTabOrder(std::initializer_list<QWidget*> widgets) {

@@ -9,7 +9,10 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <initializer_list>
+
+class QAbstractButton;
 
 class QGroupBox;
 class QLineEdit;
@@ -84,6 +87,15 @@ public:
     // Hides; on the main window asks the program to end after the running handler.
     void Close();
     bool Visible() const { return isVisible(); }
+
+    // Work in entry that closing the program would drop: what to call it in the
+    // question, "" when there is none.
+    virtual QString pendingEntry() { return {}; }
+    // Stores that work; false when it could not be stored (the window has said why and
+    // the work is still in entry).
+    virtual bool savePendingEntry() { return true; }
+    // Drops it: nothing of it is stored.
+    virtual void dropPendingEntry() {}
 
     void setMaximizedOnShow(bool on) { maximized_ = on; }
     void setBackground(const QColor& color);
@@ -181,5 +193,21 @@ void applyLook(QWidget* widget, const Look& look);
 
 // Tab goes from each widget to the next in the list.
 void setTabOrder(std::initializer_list<QWidget*> widgets);
+
+// The keys of an entry panel, as a desk fills it in: showing `panel` puts the cursor in
+// the first of `boxes`; Enter in a box goes on to the next one, and in the last one
+// clicks `done`; Esc anywhere in the panel calls `cancel` (none: Esc does nothing).
+// `boxes` in the order they are filled.
+void entryKeys(QWidget* panel, const QList<QWidget*>& boxes, QAbstractButton* done,
+               std::function<void()> cancel = {});
+
+// Before the program closes: for each of `windows` with work in entry, asks whether to
+// store it, drop it, or stay, and does so. False when the program should stay open (the
+// user chose to, or storing failed); the work of the windows asked before is then
+// stored or dropped as answered.
+bool settlePendingEntries(const QList<Form*>& windows);
+
+// Showing `window` puts the cursor in `first`.
+void focusOnShow(QWidget* window, QWidget* first);
 
 } // namespace ui
