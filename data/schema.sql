@@ -90,3 +90,10 @@ CREATE TRIGGER IF NOT EXISTS kitap_gunluk_sil AFTER DELETE ON kitap
 BEGIN
     INSERT INTO kitap_gunluk (kitap_no) VALUES (old.no);
 END;
+
+-- The library's settings (its name, user-defined label sheets, ...), one text per key,
+-- shared by every desk and the command-line tools.
+CREATE TABLE IF NOT EXISTS ayarlar (
+    anahtar TEXT NOT NULL PRIMARY KEY,
+    deger TEXT
+) STRICT;

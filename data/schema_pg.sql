@@ -279,3 +279,10 @@ CREATE OR REPLACE TRIGGER islem_satir_numara AFTER UPDATE OF no ON islem
 
 CREATE OR REPLACE TRIGGER islem_satir_bosalt AFTER TRUNCATE ON islem
     FOR EACH STATEMENT EXECUTE FUNCTION satir_gunluk_bosalt();
+
+-- The library's settings (its name, user-defined label sheets, ...), one text per key,
+-- shared by every desk and the command-line tools.
+CREATE TABLE IF NOT EXISTS ayarlar (
+    anahtar text NOT NULL PRIMARY KEY,
+    deger text
+);

@@ -2,6 +2,7 @@
 #include "data/Unit2.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
+#include "forms/disa_aktar_komutu.h"
 #include "forms/kayit.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
@@ -175,6 +176,10 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
     };
 
     ui::entryKeys(Panel1, {DBEdit1, DBEdit2}, Button2, [this] { konsoldanCik(Panel1); });
+    ButtonDisaAktar = ui::button(this, QStringLiteral("ButtonDisaAktar"), {376, 592, 97, 25},
+                                 QStringLiteral("DIŞA AKTAR"), {.font = {.bold = true}});
+    ui::onClick(ButtonDisaAktar, this,
+                [this] { disaAktar(this, DBGrid1, QStringLiteral("odunc-islemleri")); });
     ui::entryKeys(Panel2, {Edit2}, Button3, [this] { konsoldanCik(Panel2); });
 
     ui::onClick(Button1, this, [this] { Button1Click(); });
@@ -192,7 +197,10 @@ TForm10::~TForm10() {
 }
 
 std::optional<int> TForm10::numara(const QString& metin, const QString& mesaj) {
-    const QString sayi = metin.trimmed();
+    // Leading zeros mean nothing: a label's "000042" is book 42.
+    QString sayi = metin.trimmed();
+    while (sayi.size() > 1 && sayi.front() == QLatin1Char('0'))
+        sayi.remove(0, 1);
     bool rakam = !sayi.isEmpty() && sayi.size() <= 10;
     for (const QChar c : sayi)
         rakam = rakam && c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -225,6 +233,7 @@ void TForm10::konsolGuncelle() {
     const bool acik = Panel1->isVisibleTo(this);
     DBGrid1->setEnabled(!acik);
     DBNavigator1->setEnabled(!acik);
+    ButtonDisaAktar->setEnabled(!acik);
 }
 
 void TForm10::konsoldanCik(ui::Panel* konsol) {

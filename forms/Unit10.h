@@ -48,6 +48,8 @@ public:
     db::DataSource* DataSource1;
     db::DataSource* DataSource2;
 
+    QPushButton* ButtonDisaAktar;
+
     void Button1Click();
     void Button2Click();
     void Button4Click();

@@ -1,5 +1,6 @@
 #include "forms/Unit11.h"
 #include "data/Unit2.h"
+#include "forms/disa_aktar_komutu.h"
 #include "platform/ui/application.h"
 
 #include <QLineEdit>
@@ -40,6 +41,10 @@ TForm11::TForm11(QWidget* parent) : ui::Form(parent) {
     Button1 = ui::button(this, QStringLiteral("Button1"), {1184, 8, 89, 25},
                          QStringLiteral("FORMU KAPAT"));
     ui::setTabOrder({DBGrid1, Edit1, Button1});
+    ButtonDisaAktar = ui::button(this, QStringLiteral("ButtonDisaAktar"), {1184, 40, 89, 25},
+                                 QStringLiteral("DIŞA AKTAR"));
+    ui::onClick(ButtonDisaAktar, this,
+                [this] { disaAktar(this, DBGrid1, QStringLiteral("arama-sonucu")); });
 
     // Every change of the text searches again: typing, deleting, pasting, cutting.
     ui::connectGuarded(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });

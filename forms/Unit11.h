@@ -20,6 +20,7 @@ public:
     ui::DBGrid* DBGrid1;
     QLineEdit* Edit1;
     QPushButton* Button1;
+    QPushButton* ButtonDisaAktar;
     // The books found, read a block at a time as the grid shows them.
     db::KeyedRows* arama;
     db::DataSource* DataSource1;

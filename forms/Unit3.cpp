@@ -5,10 +5,13 @@
 #include "forms/Unit10.h"
 #include "forms/Unit12.h"
 #include "forms/Unit13.h"
+#include "forms/Unit15.h"
+#include "forms/Unit16.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/Unit9.h"
+#include "forms/disa_aktar_komutu.h"
 #include "forms/komut.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
@@ -122,6 +125,23 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button10, this, [this] { Button10Click(); });
     ui::onClick(Button12, this, [this] { Button12Click(); });
     ui::onClick(Button13, this, [this] { Button13Click(); });
+
+    GroupBoxAraclar = komut::sutun(this, 145, QStringLiteral("ARAÇLAR"));
+    GroupBoxAraclar->setObjectName(QStringLiteral("GroupBoxAraclar"));
+    GroupBoxAraclar->move(720, 0);
+    ButtonAyarlar = komut::dugme(GroupBoxAraclar, "ButtonAyarlar", 16, QStringLiteral("AYARLAR"));
+    ButtonKitapAl =
+        komut::dugme(GroupBoxAraclar, "ButtonKitapAl", 40, QStringLiteral("KİTAPLARI AL"));
+    ButtonUyeAl = komut::dugme(GroupBoxAraclar, "ButtonUyeAl", 64, QStringLiteral("ÜYELERİ AL"));
+    ButtonGecikenler =
+        komut::dugme(GroupBoxAraclar, "ButtonGecikenler", 88, QStringLiteral("GECİKENLERİ AKTAR"));
+    ButtonOkurlar =
+        komut::dugme(GroupBoxAraclar, "ButtonOkurlar", 112, QStringLiteral("OKURLARI AKTAR"));
+    ui::onClick(ButtonAyarlar, this, [this] { ayarlarPenceresi(this); });
+    ui::onClick(ButtonKitapAl, this, [this] { iceAktarPenceresi(this, iceaktar::Tur::Kitap); });
+    ui::onClick(ButtonUyeAl, this, [this] { iceAktarPenceresi(this, iceaktar::Tur::Uye); });
+    ui::onClick(ButtonGecikenler, this, [this] { ButtonGecikenlerClick(); });
+    ui::onClick(ButtonOkurlar, this, [this] { ButtonOkurlarClick(); });
     FormCreate();
 }
 
@@ -332,6 +352,26 @@ void TForm3::Button12Click() {
     cokcul->Open();
     Form13->QuickRep1->setDateText(tarih::bugun());
     Form13->QuickRep1->Preview();
+}
+
+// The overdue report's rows as "Raporu Al" shows them: the loans "Raporu Hazırla" flagged.
+void TForm3::ButtonGecikenlerClick() {
+    db::Query* sonuc = Form12->sorgusonuc;
+    sonuc->Close();
+    sonuc->Open();
+    disaAktar(this, disa::veriKumesinden(*sonuc), QStringLiteral("gecikenler"));
+}
+
+// The top readers as the last "Raporu Al" of that report found them.
+void TForm3::ButtonOkurlarClick() {
+    db::Query* sonuc = Form13->cokcul;
+    if (!sonuc->Active()) {
+        ui::MessageBox(QStringLiteral("Önce en çok okuyanlar raporunu alın: ay ve yılı yazıp "
+                                      "\"Raporu Al\" düğmesine basın."),
+                       QStringLiteral("DİKKAT"));
+        return;
+    }
+    disaAktar(this, disa::veriKumesinden(*sonuc), QStringLiteral("en-cok-okuyanlar"));
 }
 
 void TForm3::Button13Click() {

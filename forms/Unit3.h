@@ -66,6 +66,17 @@ public:
     void Button12Click();
     void Button13Click();
 
+    // The tools beside the home screen: settings, lists in from a spreadsheet, and the
+    // reports' rows out to one.
+    QGroupBox* GroupBoxAraclar;
+    QPushButton* ButtonAyarlar;
+    QPushButton* ButtonKitapAl;
+    QPushButton* ButtonUyeAl;
+    QPushButton* ButtonGecikenler;
+    QPushButton* ButtonOkurlar;
+    void ButtonGecikenlerClick();
+    void ButtonOkurlarClick();
+
 protected:
     // Alt+F4 ends the program as "OTOMASYONU KAPAT" does; hiding the panel alone would
     // leave the program running with no window.

@@ -59,6 +59,7 @@ TForm6::TForm6(QWidget* parent)
     ui::setTabOrder({DBEdit1, DBEdit2, Button1});
     panelleriBagla(GroupBox1, {Panel1}, DBGrid1, DBNavigator1);
     panelTuslari(Panel1, {DBEdit1, DBEdit2}, Button1);
+    disaAktarKomutu({200, 596, 97, 22}, QStringLiteral("kategoriler"));
 
     // Every save of a category passes here, in one write with the count: nobody can file
     // a book under the old number between the count and the change.

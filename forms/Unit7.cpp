@@ -1,6 +1,7 @@
 #include "forms/Unit7.h"
 #include "data/Unit2.h"
 #include "data/tarih.h"
+#include "forms/Unit14.h"
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/application.h"
@@ -119,6 +120,9 @@ TForm7::TForm7(QWidget* parent) : kayit::Pencere(bag->kitaptb, QStringLiteral("K
     panelleriBagla(GroupBox1, {Panel1, Panel2}, DBGrid1, DBNavigator1);
     panelTuslari(Panel1, {DBEdit1, DBLookupComboBox1, DBEdit2, DBEdit3}, Button7);
     panelTuslari(Panel2, {DBEdit6, DBLookupComboBox2, DBEdit7, DBEdit8}, Button8);
+    ekKomut(QStringLiteral("ButtonEtiket"), {536, 592, 97, 25}, QStringLiteral("ETİKET"),
+            [this] { etiketPenceresi(this, etiket::Kip::Kitap, gecerliNo()); });
+    disaAktarKomutu({640, 592, 97, 25}, QStringLiteral("kitaplar"));
 
     kitapbag = new db::Query(bag->baglanti, this);
     kitapbag->setObjectName(QStringLiteral("kitapbag"));

@@ -1,6 +1,7 @@
 #include "forms/Unit8.h"
 #include "data/Unit2.h"
 #include "data/tarih.h"
+#include "forms/Unit14.h"
 #include "platform/ui/application.h"
 
 #include <QGroupBox>
@@ -103,6 +104,9 @@ TForm8::TForm8(QWidget* parent) : kayit::Pencere(bag->uyetb, QStringLiteral("Üy
     panelleriBagla(GroupBox1, {Panel1, Panel2}, DBGrid1, DBNavigator1);
     panelTuslari(Panel1, {DBEdit1, DBEdit2, DBEdit3, DBEdit4}, Button7);
     panelTuslari(Panel2, {DBEdit5, DBEdit6, DBEdit7, DBEdit8}, Button8);
+    ekKomut(QStringLiteral("ButtonEtiket"), {472, 592, 97, 25}, QStringLiteral("ÜYE KARTI"),
+            [this] { etiketPenceresi(this, etiket::Kip::Uye, gecerliNo()); });
+    disaAktarKomutu({576, 592, 97, 25}, QStringLiteral("uyeler"));
 
     ui::onClick(Button1, this, [this] { Button1Click(); });
     ui::onClick(Button2, this, [this] { Button2Click(); });

@@ -156,6 +156,8 @@ TForm9::TForm9(QWidget* parent)
     panelTuslari(Panel2,
                  {DBEdit12, DBEdit13, DBEdit8, DBEdit9, DBEdit10, DBLookupComboBox2, DBEdit11},
                  Button8);
+    // The file never carries the passwords.
+    disaAktarKomutu({528, 592, 97, 25}, QStringLiteral("personel"));
 
     // Every Post of a staff row passes here, from a panel, the bar or the grid alike.
     tablo_->BeforePost = [this](db::DataSet& tablo) { kayitOncesi(tablo); };

@@ -1,5 +1,6 @@
 #include "forms/kayit.h"
 #include "data/tarih.h"
+#include "forms/disa_aktar_komutu.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/application.h"
@@ -8,6 +9,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <optional>
 
 namespace kayit {
@@ -213,6 +215,26 @@ void Pencere::panelTuslari(ui::Panel* panel, const QList<QWidget*>& kutular,
     ui::entryKeys(panel, kutular, kaydet, [this, panel] { vazgec(panel); });
 }
 
+QPushButton* Pencere::ekKomut(const QString& ad, const QRect& yer, const QString& baslik,
+                              std::function<void()> isi) {
+    QPushButton* dugme = ui::button(this, ad, yer, baslik, {.font = {.bold = true}});
+    ui::onClick(dugme, this, std::move(isi));
+    ekKomutlar_ << dugme;
+    cubuguGuncelle();
+    return dugme;
+}
+
+QPushButton* Pencere::disaAktarKomutu(const QRect& yer, const QString& dosyaAdi) {
+    return ekKomut(QStringLiteral("ButtonDisaAktar"), yer, QStringLiteral("DIŞA AKTAR"),
+                   [this, dosyaAdi] { disaAktar(this, izgara_, dosyaAdi); });
+}
+
+std::optional<int> Pencere::gecerliNo() {
+    if (!tablo_->Active() || tablo_->IsEmpty() || tablo_->state() == db::State::Insert)
+        return std::nullopt;
+    return tablo_->FieldByName(QStringLiteral("no")).AsInteger();
+}
+
 ui::Panel* Pencere::acikPanel() const {
     for (ui::Panel* p : paneller_)
         if (p->isVisibleTo(this))
@@ -269,6 +291,8 @@ void Pencere::cubuguGuncelle() {
         izgara_->setEnabled(!ortulu);
     if (gezgin_)
         gezgin_->setEnabled(!ortulu);
+    for (QPushButton* dugme : ekKomutlar_)
+        dugme->setEnabled(!ortulu);
 }
 
 int kategoriyiKullananKitap(db::Connection* baglanti, const QVariant& no) {

@@ -13,9 +13,11 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QGroupBox;
+class QPushButton;
 
 namespace kayit {
 
@@ -74,6 +76,15 @@ protected:
     // mouse or keyboard, and the grid and the navigator are shut.
     void panelleriBagla(QGroupBox* cubuk, const QList<ui::Panel*>& paneller, ui::DBGrid* izgara,
                         ui::DBNavigator* gezgin);
+    // A command beside the navigator (under the grid, where no other control lies), shut
+    // like the bar while a panel is up.
+    QPushButton* ekKomut(const QString& ad, const QRect& yer, const QString& baslik,
+                         std::function<void()> isi);
+    // "DIŞA AKTAR": the grid's rows to a spreadsheet file named after `dosyaAdi`.
+    QPushButton* disaAktarKomutu(const QRect& yer, const QString& dosyaAdi);
+    // The key of the grid's current stored record, none on an empty table.
+    std::optional<int> gecerliNo();
+
     // The keys of a panel: the cursor in its first box when it shows, Enter from box to
     // box and in the last one its save, Esc its vazgec.
     void panelTuslari(ui::Panel* panel, const QList<QWidget*>& kutular, QAbstractButton* kaydet);
@@ -94,6 +105,7 @@ private:
     QList<ui::Panel*> paneller_;
     ui::DBGrid* izgara_ = nullptr;
     ui::DBNavigator* gezgin_ = nullptr;
+    QList<QPushButton*> ekKomutlar_;
     // The record a panel began with: which panel, new or stored, and the stored one's key.
     struct Giris {
         ui::Panel* panel = nullptr;

@@ -49,6 +49,8 @@ declare -A wanted=(
   [./usr/bin/kutuphane]=-rwxr-xr-x
   [./usr/bin/kutuphane-kur]=-rwxr-xr-x
   [./usr/bin/kutuphane-yedek]=-rwxr-xr-x
+  [./usr/bin/kutuphane-ice-aktar]=-rwxr-xr-x
+  [./usr/bin/kutuphane-etiket]=-rwxr-xr-x
   [./usr/libexec/kutuphane/kutuphane-baslat]=-rwxr-xr-x
   [./usr/share/applications/kutuphane.desktop]=-rw-r--r--
   [./usr/share/icons/hicolor/scalable/apps/kutuphane.svg]=-rw-r--r--
@@ -60,6 +62,8 @@ declare -A wanted=(
   [./usr/share/man/man1/kutuphane.1.gz]=-rw-r--r--
   [./usr/share/man/man1/kutuphane-kur.1.gz]=-rw-r--r--
   [./usr/share/man/man1/kutuphane-yedek.1.gz]=-rw-r--r--
+  [./usr/share/man/man1/kutuphane-ice-aktar.1.gz]=-rw-r--r--
+  [./usr/share/man/man1/kutuphane-etiket.1.gz]=-rw-r--r--
   [./usr/share/doc/kutuphane/copyright]=-rw-r--r--
   [./usr/share/doc/kutuphane/changelog.gz]=-rw-r--r--
   [./usr/share/doc/kutuphane/README.md]=-rw-r--r--
@@ -141,10 +145,10 @@ zcat "$x/usr/share/doc/kutuphane/changelog.gz" | head -1 | grep -q "^kutuphane (
   fail "the changelog's first entry is not $version"
 
 # The binaries as installed: stripped, and working from the package alone.
-for program in kutuphane kutuphane-kur kutuphane-yedek; do
+for program in kutuphane kutuphane-kur kutuphane-yedek kutuphane-ice-aktar kutuphane-etiket; do
   file -b "$x/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
-for program in kutuphane-kur kutuphane-yedek; do
+for program in kutuphane-kur kutuphane-yedek kutuphane-ice-aktar kutuphane-etiket; do
   "$x/usr/bin/$program" --yardim >"$work/yardim.txt" 2>&1 || fail "$program --yardim failed"
   grep -q "^Kullanım: $program" "$work/yardim.txt" || fail "$program --yardim: no usage line"
   # Every option the program knows is in its man page, which carries the version.

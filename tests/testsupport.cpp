@@ -233,7 +233,8 @@ sqlite3* nativeHandle(const db::Connection& connection) {
 } // namespace
 
 namespace {
-const QStringList kWrittenTables = {"kategori", "kitap", "uye", "personel", "gorev", "islem"};
+const QStringList kWrittenTables = {"kategori", "kitap", "uye",    "personel",
+                                    "gorev",    "islem", "ayarlar"};
 }
 
 RefusedCommits::RefusedCommits(const db::Connection& connection) : raw_(nativeHandle(connection)) {

@@ -521,6 +521,8 @@ private slots:
                                                    << " 3" << QString();
         QTest::newRow("leading zeros, both exist") << "002"
                                                    << "03" << QString();
+        QTest::newRow("a label's code, longer than any number") << "000000000002"
+                                                                << "03" << QString();
     }
     void missingBookOrMember() {
         QFETCH(QString, book);

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace report {
@@ -313,9 +314,17 @@ void Report::paintPage(QPainter& painter, int page) const {
     painter.restore();
 }
 
-void Report::paintAll(QPrinter* printer) {
-    ensurePrepared();
-    int first = 1, last = pageCount();
+namespace {
+
+QPageLayout sheetLayout(const QSizeF& mm) {
+    return QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}
+
+// Every page, or the printer's page range.
+void paintPages(QPrinter* printer, int pageCount,
+                const std::function<void(QPainter&, int)>& paintPage) {
+    int first = 1, last = pageCount;
     if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
         first = std::max(first, printer->fromPage());
         last = std::min(last, std::max(first, printer->toPage()));
@@ -331,29 +340,23 @@ void Report::paintAll(QPrinter* printer) {
     painter.end();
 }
 
-void Report::print(QPrinter* printer) {
-    printer->setFullPage(true);
-    printer->setPageLayout(a4());
-    paintAll(printer);
-}
-
-void Report::savePdf(const QString& path) {
-    ensurePrepared();
-    // Written beside the target and put in its place only when whole: a failed write
-    // leaves no half file and keeps an older one.
+// Written beside the target and put in its place only when whole: a failed write
+// leaves no half file and keeps an older one.
+void writePdf(const QString& path, const QString& title, const QPageLayout& layout, int pageCount,
+              const std::function<void(QPainter&, int)>& paintPage) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw db::Error(writeFailure(path, false));
     {
         QPdfWriter writer(&file);
-        writer.setPageLayout(a4());
-        writer.setTitle(layout_.name);
+        writer.setPageLayout(layout);
+        writer.setTitle(title);
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.cancelWriting();
             throw db::Error(writeFailure(path, true));
         }
-        for (int page = 1; page <= pageCount(); ++page) {
+        for (int page = 1; page <= pageCount; ++page) {
             if (page > 1)
                 writer.newPage();
             paintPage(painter, page);
@@ -364,7 +367,7 @@ void Report::savePdf(const QString& path) {
         throw db::Error(writeFailure(path, true));
 }
 
-void Report::savePdfInteractively(QWidget* parent) {
+void savePdfInteractively(QWidget* parent, const std::function<void(const QString&)>& save) {
     ui::app().beforeWait(QStringLiteral("PDF kayıt penceresi"));
     QString path = QFileDialog::getSaveFileName(parent, kSaveCaption, QString(),
                                                 QStringLiteral("PDF dosyası (*.pdf)"));
@@ -372,7 +375,65 @@ void Report::savePdfInteractively(QWidget* parent) {
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
-    ui::guard([&] { savePdf(path); });
+    ui::guard([&] { save(path); });
+}
+
+// The modal preview of `layout`-sized pages with printing and "PDF olarak kaydet".
+void showPreview(const QString& name, const QString& caption, const QPageLayout& layout,
+                 const std::function<void(QPrinter*)>& paintAll,
+                 const std::function<void(const QString&)>& save) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(layout);
+    printer.setDocName(name);
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paintAll](QPrinter* target) { ui::guard([&] { paintAll(target); }); });
+
+    auto* saveAction = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                   kSaveCaption, &dialog);
+    saveAction->setObjectName(QStringLiteral("savePdf"));
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveAction->setToolTip(kSaveCaption + QStringLiteral(" (Ctrl+S)"));
+    QObject::connect(saveAction, &QAction::triggered, &dialog,
+                     [&save, &dialog] { savePdfInteractively(&dialog, save); });
+    // The print button is the last on the preview's tool bar. The pages are laid out
+    // for their sheet: turning or resizing it would only cut them.
+    if (auto* bar = dialog.findChild<QToolBar*>()) {
+        const QStringList sheetActions{
+            QCoreApplication::translate("QPrintPreviewDialog", "Portrait"),
+            QCoreApplication::translate("QPrintPreviewDialog", "Landscape"),
+            QCoreApplication::translate("QPrintPreviewDialog", "Page setup")};
+        for (QAction* action : bar->actions())
+            if (sheetActions.contains(action->text()))
+                action->setVisible(false);
+        bar->addAction(saveAction);
+    } else {
+        dialog.addAction(saveAction);
+    }
+
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    dialog.exec();
+}
+
+} // namespace
+
+void Report::paintAll(QPrinter* printer) {
+    ensurePrepared();
+    paintPages(printer, pageCount(), [this](QPainter& p, int page) { paintPage(p, page); });
+}
+
+void Report::print(QPrinter* printer) {
+    printer->setFullPage(true);
+    printer->setPageLayout(a4());
+    paintAll(printer);
+}
+
+void Report::savePdf(const QString& path) {
+    ensurePrepared();
+    writePdf(path, layout_.name, a4(), pageCount(),
+             [this](QPainter& p, int page) { paintPage(p, page); });
 }
 
 void Report::Preview() {
@@ -389,39 +450,41 @@ void Report::Preview() {
         ++script().count;
         return;
     }
+    showPreview(
+        layout_.name, QStringLiteral("Rapor Önizleme"), a4(),
+        [this](QPrinter* target) { paintAll(target); },
+        [this](const QString& path) { savePdf(path); });
+}
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageLayout(a4());
-    printer.setDocName(layout_.name);
-    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Rapor Önizleme"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { ui::guard([&] { paintAll(target); }); });
+void savePdf(const Pages& pages, const QString& path) {
+    if (pages.count < 1 || !pages.paint)
+        throw db::Error(QStringLiteral("Yazdırılacak sayfa yok."));
+    writePdf(path, pages.name, sheetLayout(pages.sizeMm), pages.count, pages.paint);
+}
 
-    auto* save = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton),
-                             kSaveCaption, &dialog);
-    save->setObjectName(QStringLiteral("savePdf"));
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    save->setToolTip(kSaveCaption + QStringLiteral(" (Ctrl+S)"));
-    connect(save, &QAction::triggered, &dialog, [this, &dialog] { savePdfInteractively(&dialog); });
-    // The print button is the last on the preview's tool bar. The pages are A4
-    // portrait by design: turning or resizing the sheet would only cut them.
-    if (auto* bar = dialog.findChild<QToolBar*>()) {
-        const QStringList sheetActions{
-            QCoreApplication::translate("QPrintPreviewDialog", "Portrait"),
-            QCoreApplication::translate("QPrintPreviewDialog", "Landscape"),
-            QCoreApplication::translate("QPrintPreviewDialog", "Page setup")};
-        for (QAction* action : bar->actions())
-            if (sheetActions.contains(action->text()))
-                action->setVisible(false);
-        bar->addAction(save);
-    } else {
-        dialog.addAction(save);
+void print(const Pages& pages, QPrinter* printer) {
+    printer->setFullPage(true);
+    printer->setPageLayout(sheetLayout(pages.sizeMm));
+    paintPages(printer, pages.count, pages.paint);
+}
+
+void preview(const Pages& pages, const QString& caption) {
+    ui::app().beforeWait(QStringLiteral("baskı önizlemesi"));
+    if (pages.count < 1 || !pages.paint)
+        throw db::Error(QStringLiteral("Yazdırılacak sayfa yok."));
+    if (ui::app().isScripted()) {
+        PreviewRecord record{pages.name, pages.count};
+        const QString path = script().pdfPath;
+        if (!path.isEmpty() && ui::guard([&] { savePdf(pages, path); }))
+            record.pdfPath = path;
+        script().last = std::move(record);
+        ++script().count;
+        return;
     }
-
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    dialog.exec();
+    showPreview(
+        pages.name, caption, sheetLayout(pages.sizeMm),
+        [&pages](QPrinter* target) { paintPages(target, pages.count, pages.paint); },
+        [&pages](const QString& path) { savePdf(pages, path); });
 }
 
 const PreviewRecord* Report::lastPreview() {

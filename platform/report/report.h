@@ -10,8 +10,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -152,7 +154,6 @@ private:
     void ensurePrepared();
     void invalidate() { prepared_ = false; }
     const Metrics& metrics(const Font& font) const;
-    void savePdfInteractively(QWidget* parent);
 
     Layout layout_;
     QPointer<db::DataSet> dataSet_;
@@ -162,6 +163,27 @@ private:
     std::vector<std::vector<Placed>> pages_;
     mutable std::vector<std::pair<QString, std::unique_ptr<Metrics>>> metrics_;
 };
+
+// Pages the caller draws itself (labels, cards) rather than bands laid out from a dataset;
+// printed, saved and previewed as a Report is.
+struct Pages {
+    QString name;                     // the document's title
+    QSizeF sizeMm = QSizeF(210, 297); // the sheet, portrait, in millimetres
+    int count = 0;
+    // Draws page `page` (1..count). The device's origin is the sheet's top-left corner;
+    // millimetres become device units by its logical resolution.
+    std::function<void(QPainter&, int page)> paint = {};
+};
+
+// Writes every page as a PDF: whole, or not at all (a failure is a db::Error and leaves
+// the file as it was, none when there was none).
+void savePdf(const Pages& pages, const QString& path);
+// All pages, or the printer's page range, on the pages' sheet.
+void print(const Pages& pages, QPrinter* printer);
+// The modal preview titled `caption`, with printing and "PDF olarak kaydet". When the
+// application is scripted no window opens: the name and page count are recorded for
+// Report::lastPreview() (without texts), and the PDF written to the scripted path.
+void preview(const Pages& pages, const QString& caption);
 
 // Loads Qt's own Turkish texts for its dialogs (the preview, printing, file choice),
 // once; returns whether they were found. The program calls it at start.

@@ -1,0 +1,600 @@
+#include "data/ice_aktar.h"
+#include "data/arama_katlama.h"
+#include "data/disa_aktar.h"
+#include "data/tarih.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
+#include "platform/db/error.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace iceaktar {
+
+namespace {
+
+constexpr qint64 kEnBuyukNumara = std::numeric_limits<qint32>::max();
+constexpr int kAdim = 500; // rows between two calls of the progress callback
+
+// Header texts each field answers to, besides its own column name.
+const std::vector<QStringList>& kitapBasliklari() {
+    static const std::vector<QStringList> b{
+        {QStringLiteral("Numara"), QStringLiteral("No"), QStringLiteral("Kitap No"),
+         QStringLiteral("Kitap Numarası")},
+        {QStringLiteral("Kitap Adı"), QStringLiteral("Ad"), QStringLiteral("Adı"),
+         QStringLiteral("Kitap"), QStringLiteral("Başlık")},
+        {QStringLiteral("Yazar"), QStringLiteral("Yazarı"), QStringLiteral("Yazar Adı")},
+        {QStringLiteral("Yayınevi"), QStringLiteral("Yayın Evi"), QStringLiteral("Yayinevi")},
+        {QStringLiteral("Kategori"), QStringLiteral("Kategorisi"), QStringLiteral("Tür")},
+        {QStringLiteral("Giriş Tarihi"), QStringLiteral("Tarih"), QStringLiteral("Giris Tarih")},
+    };
+    return b;
+}
+
+const std::vector<QStringList>& uyeBasliklari() {
+    static const std::vector<QStringList> b{
+        {QStringLiteral("Numara"), QStringLiteral("No"), QStringLiteral("Üye No"),
+         QStringLiteral("Üye Numarası")},
+        {QStringLiteral("Ad Soyad"), QStringLiteral("Adı Soyadı"), QStringLiteral("Ad"),
+         QStringLiteral("Üye"), QStringLiteral("İsim")},
+        {QStringLiteral("TC Kimlik No"), QStringLiteral("TC No"), QStringLiteral("TC"),
+         QStringLiteral("T.C. Kimlik No"), QStringLiteral("Kimlik No")},
+        {QStringLiteral("Telefon"), QStringLiteral("Telefon No"), QStringLiteral("Tel"),
+         QStringLiteral("Telefon Numarası")},
+        {QStringLiteral("Adres"), QStringLiteral("Adresi")},
+        {QStringLiteral("Kayıt Tarihi"), QStringLiteral("Tarih"), QStringLiteral("Kayit Tarih")},
+    };
+    return b;
+}
+
+// A header as compared: folded as the search folds, without blanks, dots and
+// underscores ("T.C. Kimlik No" and "tc_kimlik_no" are one).
+std::string baslikAnahtari(const QString& baslik) {
+    QString s;
+    for (const QChar c : baslik)
+        if (c.isLetterOrNumber())
+            s += c;
+    return arama::katla(s);
+}
+
+std::string kitapAnahtari(const QString& ad, const QString& yazar) {
+    return arama::katla(ad.simplified()) + '\0' + arama::katla(yazar.simplified());
+}
+
+QString telefonRakamlari(const QString& telefon) {
+    QString s;
+    for (const QChar c : telefon)
+        if (c.isDigit())
+            s += c;
+    while (s.startsWith(QLatin1Char('0')))
+        s.remove(0, 1);
+    return s;
+}
+
+// Name and phone, as one member is known by when the identity number is missing.
+std::string adTelefon(const QString& ad, const QString& telefon) {
+    const QString rakam = telefonRakamlari(telefon);
+    if (rakam.isEmpty())
+        return {};
+    return arama::katla(ad.simplified()) + '\0' + rakam.toStdString();
+}
+
+// What the library holds, as the fates need it.
+struct Kutuphane {
+    // Books: title and author; members: the identity number and name with phone.
+    std::unordered_set<std::string> anahtar;
+    std::unordered_set<std::string> anahtar2;
+    struct Kayitli {
+        std::string a, b;
+    };
+    std::unordered_map<qint64, Kayitli> numaralar;
+    std::unordered_map<qint64, QString> kategoriAdi;
+    std::unordered_map<std::string, int> kategoriNo; // by folded name
+    int enBuyukKategori = 0;
+};
+
+Kutuphane kutuphaneyiOku(db::Connection* baglanti, Tur tur) {
+    Kutuphane k;
+    if (tur == Tur::Kitap) {
+        QSqlQuery q = db::runStatement(baglanti, QStringLiteral("select no, ad, yazar from kitap"));
+        while (db::nextRow(q)) {
+            std::string a = kitapAnahtari(q.value(1).toString(), q.value(2).toString());
+            k.anahtar.insert(a);
+            k.numaralar[q.value(0).toLongLong()] = {std::move(a), {}};
+        }
+        QSqlQuery kq = db::runStatement(baglanti, QStringLiteral("select no, ad from kategori"));
+        while (db::nextRow(kq)) {
+            const int no = kq.value(0).toInt();
+            k.kategoriAdi[no] = kq.value(1).toString();
+            k.kategoriNo.emplace(arama::katla(kq.value(1).toString().simplified()), no);
+            k.enBuyukKategori = std::max(k.enBuyukKategori, no);
+        }
+    } else {
+        QSqlQuery q = db::runStatement(
+            baglanti, QStringLiteral("select no, ad_soyad, tc_no, telefon_no from uye"));
+        while (db::nextRow(q)) {
+            const std::string tc = q.value(2).toString().trimmed().toStdString();
+            std::string at = adTelefon(q.value(1).toString(), q.value(3).toString());
+            if (!tc.empty())
+                k.anahtar.insert(tc);
+            if (!at.empty())
+                k.anahtar2.insert(at);
+            k.numaralar[q.value(0).toLongLong()] = {tc, std::move(at)};
+        }
+    }
+    return k;
+}
+
+// A date as a person or a spreadsheet writes it: dd.mm.yyyy (the register's own),
+// yyyy-mm-dd, or dd/mm/yyyy.
+std::optional<QString> tarihCoz(const QString& metin) {
+    if (auto d = tarih::duzelt(metin))
+        return d;
+    const QString t = metin.trimmed();
+    for (const QString& bicim : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("d/M/yyyy")}) {
+        const QDate gun = QDate::fromString(t, bicim);
+        if (gun.isValid())
+            return tarih::metin(gun);
+    }
+    return std::nullopt;
+}
+
+QString sayiMetni(qint64 n) {
+    return QLocale(QLocale::Turkish).toString(n);
+}
+
+} // namespace
+
+QString akibetAdi(Akibet akibet) {
+    switch (akibet) {
+    case Akibet::Yeni:
+        return QStringLiteral("Yeni");
+    case Akibet::DosyadaTekrar:
+        return QStringLiteral("Dosyada tekrar");
+    case Akibet::KutuphanedeVar:
+        return QStringLiteral("Kütüphanede var");
+    case Akibet::Reddedildi:
+        return QStringLiteral("Reddedildi");
+    }
+    return {};
+}
+
+QStringList alanlar(Tur tur) {
+    if (tur == Tur::Kitap)
+        return {QStringLiteral("no"),       QStringLiteral("ad"),
+                QStringLiteral("yazar"),    QStringLiteral("yayin_evi"),
+                QStringLiteral("kategori"), QStringLiteral("giris_tarih")};
+    return {QStringLiteral("no"),    QStringLiteral("ad_soyad"),
+            QStringLiteral("tc_no"), QStringLiteral("telefon_no"),
+            QStringLiteral("adres"), QStringLiteral("kayit_tarih")};
+}
+
+QStringList alanAdlari(Tur tur) {
+    QStringList adlar;
+    for (const QStringList& b : tur == Tur::Kitap ? kitapBasliklari() : uyeBasliklari())
+        adlar << b.constFirst();
+    return adlar;
+}
+
+std::vector<int> eslestir(const QStringList& basliklar, Tur tur) {
+    const auto& tanim = tur == Tur::Kitap ? kitapBasliklari() : uyeBasliklari();
+    const QStringList sutunAdlari = alanlar(tur);
+    std::vector<int> eslesme(static_cast<std::size_t>(basliklar.size()), -1);
+    std::vector<bool> alindi(tanim.size(), false);
+    for (qsizetype s = 0; s < basliklar.size(); ++s) {
+        const std::string b = baslikAnahtari(basliklar[s]);
+        if (b.empty())
+            continue;
+        for (std::size_t a = 0; a < tanim.size() && eslesme[s] < 0; ++a) {
+            if (alindi[a])
+                continue;
+            bool tutar = b == baslikAnahtari(sutunAdlari[static_cast<qsizetype>(a)]);
+            for (const QString& ad : tanim[a])
+                tutar = tutar || b == baslikAnahtari(ad);
+            if (tutar) {
+                eslesme[s] = static_cast<int>(a);
+                alindi[a] = true;
+            }
+        }
+    }
+    return eslesme;
+}
+
+Tablo ayir(tablo::Sayfa sayfa, Tur tur) {
+    Tablo t;
+    t.sayfa = sayfa.ad;
+    std::size_t baslik = 0;
+    for (std::size_t i = 0; i < sayfa.satirlar.size() && i < 10; ++i) {
+        const std::vector<int> e = eslestir(sayfa.satirlar[i].hucreler, tur);
+        if (std::any_of(e.begin(), e.end(), [](int a) { return a >= 0; })) {
+            baslik = i;
+            break;
+        }
+    }
+    if (sayfa.satirlar.empty())
+        return t;
+    t.baslikSatiri = sayfa.satirlar[baslik].numara;
+    t.basliklar = sayfa.satirlar[baslik].hucreler;
+    t.satirlar.assign(std::make_move_iterator(sayfa.satirlar.begin() + baslik + 1),
+                      std::make_move_iterator(sayfa.satirlar.end()));
+    // A column with no header but values below still shows, as an empty header.
+    for (const tablo::Satir& s : t.satirlar)
+        while (t.basliklar.size() < s.hucreler.size())
+            t.basliklar << QString();
+    return t;
+}
+
+Onizleme onizle(db::Connection* baglanti, Tur tur, const Tablo& tablo,
+                const std::vector<int>& eslesme, const Secenekler& secenekler) {
+    if (std::find(eslesme.begin(), eslesme.end(), kAd) == eslesme.end())
+        throw db::Error(
+            QStringLiteral("Hiçbir sütun \"%1\" alanına eşlenmedi; her satırın %2 gerekir. "
+                           "Sütun başlığını \"%1\" yapın ya da sütunu eşleyin.")
+                .arg(alanAdlari(tur)[kAd], tur == Tur::Kitap ? QStringLiteral("kitap adı")
+                                                             : QStringLiteral("adı soyadı")));
+    const Kutuphane kutuphane = kutuphaneyiOku(baglanti, tur);
+    const bool kitap = tur == Tur::Kitap;
+
+    Onizleme o;
+    o.satirlar.resize(tablo.satirlar.size());
+    std::unordered_set<std::string> dosyaAnahtar, dosyaAnahtar2;
+    std::unordered_map<qint64, Kutuphane::Kayitli> dosyaNumara;
+    std::unordered_map<std::string, int> yeniKategori; // folded name -> number given
+    int sonrakiKategori = kutuphane.enBuyukKategori + 1;
+
+    for (std::size_t i = 0; i < tablo.satirlar.size(); ++i) {
+        const QStringList& hucreler = tablo.satirlar[i].hucreler;
+        SatirSonucu& s = o.satirlar[i];
+        for (std::size_t c = 0; c < eslesme.size(); ++c)
+            if (eslesme[c] >= 0 && static_cast<qsizetype>(c) < hucreler.size())
+                s.deger[static_cast<std::size_t>(eslesme[c])] = hucreler[c].trimmed();
+        const auto reddet = [&](const QString& neden) {
+            s.akibet = Akibet::Reddedildi;
+            s.neden = neden;
+        };
+        const auto sonuc = [&]() -> Akibet {
+            if (s.deger[kAd].isEmpty()) {
+                reddet(kitap ? QStringLiteral("Kitap adı boş.") : QStringLiteral("Ad soyad boş."));
+                return s.akibet;
+            }
+            if (const QString& n = s.deger[kNumara]; !n.isEmpty()) {
+                bool sayi = false;
+                const qint64 no = n.toLongLong(&sayi);
+                if (!sayi) {
+                    const double d = n.toDouble(&sayi);
+                    sayi = sayi && d > 2147483647.0;
+                    if (sayi) {
+                        reddet(QStringLiteral("Numara %1 çok büyük; en büyük numara %2.")
+                                   .arg(n, sayiMetni(kEnBuyukNumara)));
+                        return s.akibet;
+                    }
+                    reddet(QStringLiteral("Numara \"%1\" bir tam sayı değil.").arg(n));
+                    return s.akibet;
+                }
+                if (no > kEnBuyukNumara) {
+                    reddet(QStringLiteral("Numara %1 çok büyük; en büyük numara %2.")
+                               .arg(n, sayiMetni(kEnBuyukNumara)));
+                    return s.akibet;
+                }
+                if (no < 1) {
+                    reddet(QStringLiteral("Numara %1 olamaz; numaralar 1'den başlar.").arg(n));
+                    return s.akibet;
+                }
+                s.numara = no;
+            }
+            if (QString& t = s.deger[kTarih]; !t.isEmpty()) {
+                const std::optional<QString> d = tarihCoz(t);
+                if (!d) {
+                    reddet(QStringLiteral("\"%1\" bir tarih değil; tarihi gg.aa.yyyy olarak "
+                                          "yazın (örneğin 05.05.2010).")
+                               .arg(t));
+                    return s.akibet;
+                }
+                t = *d;
+            }
+            if (kitap) {
+                const QString& k = s.deger[4];
+                if (k.isEmpty()) {
+                    reddet(QStringLiteral("Kategori boş; kitabın kategorisinin adını ya da "
+                                          "numarasını yazın."));
+                    return s.akibet;
+                }
+                bool sayi = false;
+                const qint64 kno = k.toLongLong(&sayi);
+                const std::string katli = arama::katla(k.simplified());
+                if (sayi && kutuphane.kategoriAdi.contains(kno)) {
+                    s.kategori = static_cast<int>(kno);
+                } else if (auto it = kutuphane.kategoriNo.find(katli);
+                           it != kutuphane.kategoriNo.end()) {
+                    s.kategori = it->second;
+                } else if (auto yeni = yeniKategori.find(katli); yeni != yeniKategori.end()) {
+                    s.kategori = yeni->second;
+                } else if (sayi) {
+                    reddet(QStringLiteral("%1 numaralı bir kategori yok; önce kategoriyi ekleyin "
+                                          "ya da kategorinin adını yazın.")
+                               .arg(k));
+                    return s.akibet;
+                } else if (!secenekler.yeniKategoriler) {
+                    reddet(QStringLiteral("\"%1\" diye bir kategori yok; önce kategoriyi ekleyin "
+                                          "ya da yeni kategorilerin eklenmesini seçin.")
+                               .arg(k));
+                    return s.akibet;
+                } else {
+                    // Made only when the row is taken; a row refused later makes none.
+                    s.kategori = -1;
+                }
+            }
+
+            Kutuphane::Kayitli anahtar;
+            if (kitap)
+                anahtar.a = kitapAnahtari(s.deger[kAd], s.deger[2]);
+            else {
+                anahtar.a = s.deger[2].toStdString();
+                anahtar.b = adTelefon(s.deger[kAd], s.deger[3]);
+            }
+            const auto ayni = [&](const Kutuphane::Kayitli& k) {
+                if (kitap)
+                    return k.a == anahtar.a;
+                return (!anahtar.a.empty() && k.a == anahtar.a) ||
+                       (!anahtar.b.empty() && k.b == anahtar.b);
+            };
+            const QString kim = kitap ? QStringLiteral("kitabın") : QStringLiteral("üyenin");
+            if (s.numara) {
+                if (auto it = kutuphane.numaralar.find(s.numara); it != kutuphane.numaralar.end()) {
+                    if (ayni(it->second))
+                        return Akibet::KutuphanedeVar;
+                    reddet(QStringLiteral("Numara %1 kütüphanede başka bir %2 numarası.")
+                               .arg(s.numara)
+                               .arg(kim));
+                    return s.akibet;
+                }
+                if (auto it = dosyaNumara.find(s.numara); it != dosyaNumara.end()) {
+                    if (ayni(it->second))
+                        return Akibet::DosyadaTekrar;
+                    reddet(QStringLiteral("Numara %1 dosyada daha önce başka bir %2 verilmiş.")
+                               .arg(s.numara)
+                               .arg(kitap ? QStringLiteral("kitaba") : QStringLiteral("üyeye")));
+                    return s.akibet;
+                }
+            }
+            const auto varMi = [&](const std::unordered_set<std::string>& a,
+                                   const std::unordered_set<std::string>& b) {
+                return (!anahtar.a.empty() && a.contains(anahtar.a)) ||
+                       (!anahtar.b.empty() && b.contains(anahtar.b));
+            };
+            if (varMi(kutuphane.anahtar, kutuphane.anahtar2))
+                return Akibet::KutuphanedeVar;
+            if (varMi(dosyaAnahtar, dosyaAnahtar2))
+                return Akibet::DosyadaTekrar;
+            if (!anahtar.a.empty())
+                dosyaAnahtar.insert(anahtar.a);
+            if (!anahtar.b.empty())
+                dosyaAnahtar2.insert(anahtar.b);
+            if (s.numara)
+                dosyaNumara.emplace(s.numara, std::move(anahtar));
+            return Akibet::Yeni;
+        };
+        s.akibet = sonuc();
+        // A row taken (new, or a duplicate added as a copy) with a new category name
+        // makes the category.
+        if (kitap && s.kategori == -1) {
+            if (s.akibet == Akibet::Yeni ||
+                (s.akibet != Akibet::Reddedildi && secenekler.kopyaEkle)) {
+                const std::string katli = arama::katla(s.deger[4].simplified());
+                auto [it, eklendi] = yeniKategori.emplace(katli, sonrakiKategori);
+                if (eklendi) {
+                    ++sonrakiKategori;
+                    o.yeniKategoriler << s.deger[4].simplified();
+                }
+                s.kategori = it->second;
+            } else {
+                s.kategori = 0;
+            }
+        }
+        ++o.sayilar[static_cast<int>(s.akibet)];
+    }
+    return o;
+}
+
+void RafSayaci::oku(db::Connection* baglanti) {
+    kategoriler_.clear();
+    QSqlQuery q = db::runStatement(baglanti, QStringLiteral("select kategori, raf from kitap"));
+    while (db::nextRow(q)) {
+        if (q.value(0).isNull())
+            continue;
+        Kategori& k = kategoriler_[q.value(0).toInt()];
+        ++k.adet;
+        const QString raf = q.value(1).toString();
+        const QString onek = QStringLiteral("%1-").arg(q.value(0).toInt());
+        bool sayi = false;
+        const qint64 sira = raf.mid(onek.size()).toLongLong(&sayi);
+        if (sayi && raf == onek + QString::number(sira))
+            k.dolu.insert(sira);
+    }
+}
+
+QString RafSayaci::sonraki(int kategori) {
+    Kategori& k = kategoriler_[kategori];
+    qint64 sira = k.adet + 1;
+    while (k.dolu.contains(sira))
+        ++sira;
+    ++k.adet;
+    k.dolu.insert(sira);
+    return QStringLiteral("%1-%2").arg(kategori).arg(sira);
+}
+
+namespace {
+
+QSqlQuery hazirla(const QSqlDatabase& veritabani, const QString& sql) {
+    QSqlQuery q(veritabani);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw db::Error(db::engine::describe(q.lastError()));
+    return q;
+}
+
+void calistir(QSqlQuery& q) {
+    if (!q.exec())
+        throw db::Error(db::engine::describe(q.lastError()));
+}
+
+QVariant bosIse(const QString& metin) {
+    return metin.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(metin);
+}
+
+} // namespace
+
+Sonuc yaz(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vector<int>& eslesme,
+          const Secenekler& secenekler, const Ilerleme& ilerleme) {
+    Sonuc sonuc;
+    const bool kitap = tur == Tur::Kitap;
+    db::WriteTransaction tx(baglanti);
+    sonuc.onizleme = onizle(baglanti, tur, tablo, eslesme, secenekler);
+    const Onizleme& o = sonuc.onizleme;
+
+    // The rows to write: those with their own number first, so that no number the
+    // engine gives meanwhile can take one of theirs.
+    std::vector<std::size_t> sira;
+    sira.reserve(o.satirlar.size());
+    for (int numarali = 1; numarali >= 0; --numarali) {
+        for (std::size_t i = 0; i < o.satirlar.size(); ++i) {
+            const SatirSonucu& s = o.satirlar[i];
+            const bool al = s.akibet == Akibet::Yeni ||
+                            (s.akibet != Akibet::Reddedildi && secenekler.kopyaEkle);
+            if (!al)
+                continue;
+            // A copy never takes the number of the book it copies.
+            const bool kendiNumarasi = s.akibet == Akibet::Yeni && s.numara != 0;
+            if (kendiNumarasi == (numarali == 1))
+                sira.push_back(i);
+        }
+    }
+    const int toplam = static_cast<int>(sira.size());
+    if (ilerleme && !ilerleme(0, toplam)) {
+        sonuc.iptal = true;
+        return sonuc;
+    }
+
+    QSqlDatabase veritabani = baglanti->database();
+    const db::engine::BulkFill hizli(veritabani);
+    if (kitap && !o.yeniKategoriler.isEmpty()) {
+        QSqlQuery q =
+            hazirla(veritabani, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (?, ?)"));
+        // The numbers the preview gave, in the order it gave them.
+        int no = 0;
+        {
+            QSqlQuery m =
+                db::runStatement(baglanti, QStringLiteral("select max(no) from kategori"));
+            no = db::nextRow(m) ? m.value(0).toInt() : 0;
+        }
+        for (const QString& ad : o.yeniKategoriler) {
+            q.bindValue(0, ++no);
+            q.bindValue(1, ad);
+            calistir(q);
+        }
+        sonuc.yeniKategori = static_cast<int>(o.yeniKategoriler.size());
+    }
+
+    RafSayaci raflar;
+    if (kitap)
+        raflar.oku(baglanti);
+    const QString bugun = tarih::bugun();
+    const QString sutunlar =
+        kitap ? QStringLiteral("ad, kategori, yazar, yayin_evi, giris_tarih, raf")
+              : QStringLiteral("ad_soyad, tc_no, telefon_no, adres, kayit_tarih");
+    const QString yerler =
+        kitap ? QStringLiteral("?, ?, ?, ?, ?, ?") : QStringLiteral("?, ?, ?, ?, ?");
+    QSqlQuery numarali =
+        hazirla(veritabani, QStringLiteral("INSERT INTO %1 (no, %2) VALUES (?, %3)")
+                                .arg(kitap ? QStringLiteral("kitap") : QStringLiteral("uye"),
+                                     sutunlar, yerler));
+    QSqlQuery numarasiz =
+        hazirla(veritabani, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(kitap ? QStringLiteral("kitap") : QStringLiteral("uye"),
+                                     sutunlar, yerler));
+    int yapilan = 0;
+    for (const std::size_t i : sira) {
+        const SatirSonucu& s = o.satirlar[i];
+        const bool kendiNumarasi = s.akibet == Akibet::Yeni && s.numara != 0;
+        QSqlQuery& q = kendiNumarasi ? numarali : numarasiz;
+        int p = 0;
+        if (kendiNumarasi)
+            q.bindValue(p++, s.numara);
+        const QString gun = s.deger[kTarih].isEmpty() ? bugun : s.deger[kTarih];
+        if (kitap) {
+            q.bindValue(p++, s.deger[kAd]);
+            q.bindValue(p++, s.kategori);
+            q.bindValue(p++, bosIse(s.deger[2]));
+            q.bindValue(p++, bosIse(s.deger[3]));
+            q.bindValue(p++, gun);
+            q.bindValue(p++, raflar.sonraki(s.kategori));
+        } else {
+            q.bindValue(p++, s.deger[kAd]);
+            q.bindValue(p++, bosIse(s.deger[2]));
+            q.bindValue(p++, bosIse(s.deger[3]));
+            q.bindValue(p++, bosIse(s.deger[4]));
+            q.bindValue(p++, gun);
+        }
+        calistir(q);
+        tx.changed();
+        ++yapilan;
+        if (s.akibet != Akibet::Yeni)
+            ++sonuc.kopya;
+        if (ilerleme && yapilan % kAdim == 0 && !ilerleme(yapilan, toplam)) {
+            sonuc.iptal = true;
+            return sonuc; // the transaction is rolled back on the way out
+        }
+    }
+    if (ilerleme && !ilerleme(toplam, toplam)) {
+        sonuc.iptal = true;
+        return sonuc;
+    }
+    numarali.finish();
+    numarasiz.finish();
+    tx.Commit();
+    sonuc.eklenen = yapilan;
+    sonuc.reddedilen = o.sayi(Akibet::Reddedildi);
+    sonuc.atlanan =
+        secenekler.kopyaEkle ? 0 : o.sayi(Akibet::DosyadaTekrar) + o.sayi(Akibet::KutuphanedeVar);
+    return sonuc;
+}
+
+void reddedilenleriYaz(const QString& yol, const Tablo& tablo, const Onizleme& onizleme) {
+    std::vector<std::size_t> satirlar;
+    for (std::size_t i = 0; i < onizleme.satirlar.size(); ++i)
+        if (onizleme.satirlar[i].akibet == Akibet::Reddedildi)
+            satirlar.push_back(i);
+    disa::Tablo t;
+    t.basliklar << QStringLiteral("Satır") << QStringLiteral("Neden");
+    for (qsizetype c = 0; c < tablo.basliklar.size(); ++c)
+        t.basliklar << (tablo.basliklar[c].isEmpty() ? QStringLiteral("Sütun %1").arg(c + 1)
+                                                     : tablo.basliklar[c]);
+    t.satirSayisi = static_cast<int>(satirlar.size());
+    t.deger = [&](int satir, int sutun) -> QVariant {
+        const std::size_t i = satirlar[static_cast<std::size_t>(satir)];
+        if (sutun == 0)
+            return tablo.satirlar[i].numara;
+        if (sutun == 1)
+            return onizleme.satirlar[i].neden;
+        // Cells go out as the text they were, never turned into numbers or dates.
+        return tablo.satirlar[i].hucreler.value(sutun - 2);
+    };
+    disa::csvYaz(yol, t, false);
+}
+
+QString reddedilenDosyasi(const QString& kaynak) {
+    const QFileInfo bilgi(kaynak);
+    return bilgi.dir().filePath(bilgi.completeBaseName() + QStringLiteral("-reddedilenler.csv"));
+}
+
+} // namespace iceaktar

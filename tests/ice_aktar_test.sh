@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The import tool: its command line, a preview that writes nothing, an import with the
+# counts and the file of refused rows, a second run that adds nothing, and failures
+# (a bad file, no library, a library another program is writing) that write nothing
+# and end with status 1 and a Turkish message. No display is needed.
+set -euo pipefail
+kur=$2
+arac=$(dirname "$2")/kutuphane-ice-aktar
+veri=$(cd "$(dirname "$0")/veri" && pwd)
+[[ -x $arac ]] || { echo "SKIP: $arac is not built"; exit 77; }
+work=$(mktemp -d)
+holder=
+cleanup() {
+  [[ -n $holder ]] && kill "$holder" 2>/dev/null && wait "$holder" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=
+fail() {
+  echo "FAIL: $*"
+  [[ -s err.txt ]] && sed 's/^/  tool: /' err.txt
+  exit 1
+}
+run() {
+  set +e
+  "$arac" "$@" >out.txt 2>err.txt
+  rc=$?
+  set -e
+}
+expect() { # status, text in the messages, what
+  [[ $rc == "$1" ]] || fail "$3: exit status $rc, not $1"
+  grep -qF -- "$2" err.txt || fail "$3: no '$2'"
+}
+books() { sqlite3 db.mdb 'SELECT count(*) FROM kitap'; }
+
+printf 'gizli\n' | "$kur" --kullanici yonetici --parola-stdin >/dev/null 2>&1 || fail "set-up"
+sqlite3 db.mdb "INSERT INTO kategori (no, ad) VALUES (1, 'Roman'), (2, 'Şiir')"
+cp "$veri/liste_calc.xlsx" liste.xlsx
+
+run
+expect 1 "--kitaplar DOSYA ya da --uyeler DOSYA" "no list"
+run --kitaplar liste.xlsx --uyeler liste.xlsx
+expect 1 "yalnızca biri" "both lists"
+run --uyeler liste.xlsx --yeni-kategoriler
+expect 1 "yalnızca --kitaplar ile" "new categories for members"
+run --kitaplar liste.xlsx fazla
+expect 1 "Beklenmeyen argüman" "a stray argument"
+run --help
+[[ $rc == 0 ]] || fail "--help: exit status $rc"
+
+run --kitaplar liste.xlsx --onizle
+expect 0 "Yeni: 4" "preview"
+grep -qF "Reddedildi: 4" err.txt || fail "preview: refused count"
+grep -qF "Satır 9: Numara 99999999999 çok büyük" err.txt || fail "preview: a reason"
+grep -qF 'Sütun "Yayın Evi": Yayınevi' err.txt || fail "preview: the mapping"
+[[ $(books) == 0 ]] || fail "the preview wrote"
+[[ ! -e liste-reddedilenler.csv ]] || fail "the preview wrote the refused rows"
+
+run --kitaplar liste.xlsx
+expect 0 "4 kitap eklendi (0 tanesi kopya olarak), 1 tekrar atlandı, 4 satır reddedildi." "import"
+grep -qF "liste-reddedilenler.csv" err.txt || fail "import: where the refused rows went"
+[[ -s liste-reddedilenler.csv ]] || fail "no refused rows file"
+[[ $(books) == 4 ]] || fail "import: $(books) books"
+[[ $(sqlite3 db.mdb "SELECT raf FROM kitap WHERE no = 101") == 1-1 ]] || fail "shelf code"
+
+run --kitaplar liste.xlsx
+expect 0 "0 kitap eklendi" "second import"
+grep -qF "Kütüphanede var: 5" err.txt || fail "second import: in the library"
+[[ $(books) == 4 ]] || fail "second import wrote"
+
+run --uyeler liste.xlsx --sayfa Üyeler
+expect 0 "2 üye eklendi" "members by sheet name"
+run --uyeler liste.xlsx --sayfa 7
+expect 1 "diye bir sayfa yok" "a missing sheet"
+
+: >bos.csv
+run --kitaplar bos.csv
+expect 1 "Hiçbir şey yazılmadı: bos.csv boş bir dosya" "an empty file"
+head -c 4096 /dev/urandom >liste2.xlsx
+printf 'PK' | cat - liste2.xlsx >kotu.xlsx
+run --kitaplar kotu.xlsx
+expect 1 "bir Excel çalışma kitabı (.xlsx) değil" "not a workbook"
+run --kitaplar yok.xlsx
+expect 1 "bulunamadı" "a missing file"
+
+# Another program holds the write lock the whole time: the import gives up, writes nothing.
+mkfifo kilit
+sqlite3 db.mdb <kilit >/dev/null 2>&1 &
+holder=$!
+exec 3>kilit
+echo "BEGIN IMMEDIATE; INSERT INTO kategori (no, ad) VALUES (9, 'Kilit');" >&3
+sleep 0.5
+run --kitaplar liste.xlsx --kopya-ekle
+exec 3>&-
+wait "$holder" 2>/dev/null || true
+holder=
+expect 1 "Hiçbir şey yazılmadı" "a locked library"
+[[ $(books) == 4 ]] || fail "the locked import wrote"
+
+mkdir bos-klasor
+cd bos-klasor
+run --kitaplar ../liste.xlsx
+expect 1 "Bu klasörde db.mdb yok" "no library"
+echo "ice_aktar_test: 1 passed, 0 failed"
