@@ -2,11 +2,11 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <algorithm>
+
 namespace ayarlar {
 
 namespace {
-
-const QString kKutuphaneAdi = QStringLiteral("kutuphane.ad");
 
 void denetle(const QString& anahtar, const QString& deger) {
     if (anahtar.trimmed().isEmpty())
@@ -68,6 +68,18 @@ void yaz(db::Connection* baglanti, const QString& anahtar, const QString& deger)
     islem.Commit();
 }
 
+void yazHepsi(db::Connection* baglanti, const QMap<QString, QString>& degerler) {
+    for (auto it = degerler.cbegin(); it != degerler.cend(); ++it)
+        denetle(it.key(), it.value());
+    db::WriteTransaction islem(baglanti);
+    for (auto it = degerler.cbegin(); it != degerler.cend(); ++it)
+        db::runWrite(baglanti,
+                     QStringLiteral("INSERT INTO ayarlar (anahtar, deger) VALUES (?, ?) "
+                                    "ON CONFLICT (anahtar) DO UPDATE SET deger = excluded.deger"),
+                     {}, {it.key(), it.value()});
+    islem.Commit();
+}
+
 void yazSayi(db::Connection* baglanti, const QString& anahtar, int deger) {
     yaz(baglanti, anahtar, QString::number(deger));
 }
@@ -87,7 +99,7 @@ QString kutuphaneAdi(db::Connection* baglanti) {
     return ad.isEmpty() ? varsayilanKutuphaneAdi() : ad;
 }
 
-void kutuphaneAdiniYaz(db::Connection* baglanti, const QString& ad) {
+QString kutuphaneAdiDenetle(const QString& ad) {
     const QString duz = ad.trimmed();
     if (duz.isEmpty())
         throw db::Error(QStringLiteral("Kütüphanenin adı boş olamaz. Etiketlerde ve üye "
@@ -99,7 +111,38 @@ void kutuphaneAdiniYaz(db::Connection* baglanti, const QString& ad) {
                                        "için en çok %2 karakter yazın.")
                             .arg(duz.size())
                             .arg(kKutuphaneAdiEnUzun));
-    yaz(baglanti, kKutuphaneAdi, duz);
+    return duz;
+}
+
+void kutuphaneAdiniYaz(db::Connection* baglanti, const QString& ad) {
+    yaz(baglanti, kKutuphaneAdi, kutuphaneAdiDenetle(ad));
+}
+
+namespace {
+// A stored number outside its range reads as the nearest end of it, never as something
+// the windows could not show.
+int aralikta(int n, int enAz, int enCok) {
+    return std::clamp(n, enAz, enCok);
+}
+} // namespace
+
+OduncKurallari oduncKurallari(db::Connection* baglanti) {
+    OduncKurallari k;
+    k.enCokAcik = aralikta(sayi(baglanti, kEnCokOdunc, 0), 0, kEnCokOduncSiniri);
+    k.gecikmedeVerme = sayi(baglanti, kGecikmedeVerme, 0) == 1;
+    return k;
+}
+
+bool masaSesi(db::Connection* baglanti) {
+    return sayi(baglanti, kMasaSesi, 1) != 0;
+}
+
+int mektupIadeGunu(db::Connection* baglanti) {
+    return aralikta(sayi(baglanti, kMektupIadeGunu, kMektupGunuVarsayilan), 1, kMektupGunuSiniri);
+}
+
+int mektupAraGunu(db::Connection* baglanti) {
+    return aralikta(sayi(baglanti, kMektupAraGunu, kMektupGunuVarsayilan), 0, kMektupGunuSiniri);
 }
 
 } // namespace ayarlar

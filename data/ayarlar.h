@@ -33,6 +33,8 @@ QMap<QString, QString> hepsi(db::Connection* baglanti, const QString& onek = {})
 // is refused with a db::Error before anything is written.
 void yaz(db::Connection* baglanti, const QString& anahtar, const QString& deger);
 void yazSayi(db::Connection* baglanti, const QString& anahtar, int deger);
+// Several settings in one write transaction: all of them or, on any failure, none.
+void yazHepsi(db::Connection* baglanti, const QMap<QString, QString>& degerler);
 // Removes the setting; a key that is not set is no error.
 void sil(db::Connection* baglanti, const QString& anahtar);
 
@@ -44,5 +46,33 @@ QString kutuphaneAdi(db::Connection* baglanti);
 // Without the blanks around it; an empty name, a line break or one longer than
 // kKutuphaneAdiEnUzun is refused with a Turkish db::Error.
 void kutuphaneAdiniYaz(db::Connection* baglanti, const QString& ad);
+// The name as kutuphaneAdiniYaz would store it; its refusals as there.
+QString kutuphaneAdiDenetle(const QString& ad);
+inline const QString kKutuphaneAdi = QStringLiteral("kutuphane.ad");
+
+// ---- the lending rules, kept by both the circulation window and the lending desk ----
+// Both are off unless the library sets them, so lending is as it always was.
+inline const QString kEnCokOdunc = QStringLiteral("odunc.en_cok_acik");         // 0: no limit
+inline const QString kGecikmedeVerme = QStringLiteral("odunc.gecikmede_verme"); // 1: on
+constexpr int kEnCokOduncSiniri = 1000;
+struct OduncKurallari {
+    int enCokAcik = 0;           // the most open loans a member may have; 0: no limit
+    bool gecikmedeVerme = false; // no new loan while the member has an overdue one
+};
+OduncKurallari oduncKurallari(db::Connection* baglanti);
+
+// ---- the lending desk ----
+inline const QString kMasaSesi = QStringLiteral("masa.ses"); // 0: silent
+bool masaSesi(db::Connection* baglanti);
+
+// ---- overdue letters ----
+// The days a letter gives to bring the books back, and the days that must pass before a
+// member gets the next letter; both 7 unless set.
+inline const QString kMektupIadeGunu = QStringLiteral("mektup.iade_gunu");
+inline const QString kMektupAraGunu = QStringLiteral("mektup.ara_gunu");
+constexpr int kMektupGunuVarsayilan = 7;
+constexpr int kMektupGunuSiniri = 365;
+int mektupIadeGunu(db::Connection* baglanti);
+int mektupAraGunu(db::Connection* baglanti);
 
 } // namespace ayarlar

@@ -2,11 +2,14 @@
 
 #include "platform/ui/form.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
-// The library's settings: its name, printed on labels and member cards. The admin
-// panel opens it.
+// The library's settings: its name (printed on labels, cards and letters), the lending
+// rules, the lending desk's sounds and the overdue letters' days. The admin panel opens
+// it; every desk and tool reads the same settings.
 class TForm15 : public ui::Form {
     Q_OBJECT
 public:
@@ -16,9 +19,15 @@ public:
     void yukle();
 
     QLineEdit* EditKutuphaneAdi;
+    QSpinBox* SpinEnCokOdunc;
+    QCheckBox* CheckGecikmedeVerme;
+    QCheckBox* CheckMasaSesi;
+    QSpinBox* SpinMektupIadeGunu;
+    QSpinBox* SpinMektupAraGunu;
     QPushButton* ButtonKaydet;
     QPushButton* ButtonKapat;
 
+    // Every setting in one write; on a refusal nothing is stored.
     void ButtonKaydetClick();
 };
 

@@ -1,5 +1,6 @@
 #include "forms/Unit3.h"
 #include "data/Unit2.h"
+#include "data/gecikme.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
@@ -193,68 +194,17 @@ void TForm3::onFrameClose() {
     Button6Click();
 }
 
-namespace {
-// Loan numbers flagged per statement. Binding costs grow faster than the number of
-// values in one statement: on 100 000 open loans, batches of 50 took about half the
-// time of batches of 500, and a quarter of batches of 2000.
-constexpr std::size_t kDemet = 50;
-
-// Writes the overdue flag into the loans numbered `nolar`, a batch per statement. A
-// loan returned meanwhile keeps its return's flag. The numbers are bound by position:
-// a named value is looked up among all the names, once per name.
-void isaretle(const std::vector<int>& nolar) {
-    for (std::size_t bas = 0; bas < nolar.size(); bas += kDemet) {
-        const std::size_t son = std::min(nolar.size(), bas + kDemet);
-        QVariantList degerler;
-        degerler.reserve(static_cast<qsizetype>(son - bas));
-        for (std::size_t i = bas; i < son; ++i)
-            degerler << nolar[i];
-        QStringList yerler(degerler.size(), QStringLiteral("?"));
-        db::runWrite(bag->baglanti,
-                     QStringLiteral("update islem set gunu_dolan = '1' where iade_tarih = '0' "
-                                    "and no in (%1)")
-                         .arg(yerler.join(QStringLiteral(", "))),
-                     {}, degerler);
-    }
-}
-} // namespace
-
-// The overdue marking pass: every open loan older than 14 whole days gets the flag.
-// The pass reads and writes in one transaction that holds the write lock from the
-// start, so a loan another desk takes back meanwhile is never flagged after its
-// return. A lending date that cannot be read stops the pass there: the loans before
-// it are flagged and committed, and only then the error is shown.
+// The overdue marking pass (its rules live with the data), then the report's loans
+// query on the open loans as before. The error of a date that cannot be read is shown
+// after the pass has committed the flags before it.
 void TForm3::Button9Click() {
+    const std::optional<QString> hata = gecikme::isaretle(bag->baglanti, tarih::simdi());
     db::Query* rapor = Form12->rapor;
-    QString hata;
-    {
-        db::WriteTransaction tx(bag->baglanti);
-        rapor->Close();
-        rapor->SetCommandText(QStringLiteral("select * from islem where iade_tarih='0'"));
-        rapor->Open();
-        const int n = rapor->RecordCount();
-        const QDateTime simdi = tarih::simdi(); // one moment for the whole pass
-        std::vector<int> gecikmis;
-        rapor->First();
-        for (int i = 0; i < n; ++i, rapor->Next()) {
-            const QString verildi = rapor->FieldByName(QStringLiteral("islem_tarih")).AsString();
-            try {
-                if (tarih::gunFarki(verildi, simdi) > 14)
-                    gecikmis.push_back(rapor->Fields(0).AsInteger());
-            } catch (const db::Error& e) {
-                hata = QStringLiteral("%1 numaralı ödünç kaydının verilme tarihi okunamadı: %2 "
-                                      "Bu kayıttan önceki gecikmiş ödünçler işaretlendi; "
-                                      "sonrakilere bakılmadı. İŞLEM penceresinde tarihi "
-                                      "düzeltip raporu yeniden hazırlayınız.")
-                           .arg(rapor->Fields(0).AsString(), e.message());
-                break;
-            }
-        }
-        isaretle(gecikmis);
-        tx.Commit();
-    }
-    if (!hata.isEmpty())
-        throw db::Error(hata);
+    rapor->Close();
+    rapor->SetCommandText(QStringLiteral("select * from islem where iade_tarih='0'"));
+    rapor->Open();
+    if (hata)
+        throw db::Error(*hata);
 }
 
 // The print step: the report's query runs anew and the preview opens on its rows.
