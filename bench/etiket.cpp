@@ -7,14 +7,13 @@
 #include "data/Unit2.h"
 #include "forms/Unit14.h"
 #include "forms/etiket_baski.h"
+#include "platform/report/pagepreview.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -69,14 +68,11 @@ bool olc(const QString& klasor) {
     QTimer bekci;
     bekci.setInterval(2);
     QObject::connect(&bekci, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        auto* sayfalar = d->findChild<QPrintPreviewWidget*>();
-        if (!sayfalar || sayfalar->pageCount() == 0)
+        auto* d = qobject_cast<report::PagePreview*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->pagesDrawn() == 0)
             return;
         ms = olcum::msSince(bas);
-        sayfaSayisi = sayfalar->pageCount();
+        sayfaSayisi = d->pageCount();
         bellek = olcum::bellekMb("VmRSS") - onizlemeOnce;
         bekci.stop();
         d->reject();

@@ -97,7 +97,9 @@ namespace {
 struct Tablo {
     QString ad;
     QStringList sutunlar;
-    bool numarali; // `no` is numbered by the database
+    bool numarali;                       // `no` is numbered by the database
+    QString sira = QStringLiteral("no"); // the key the rows are copied in the order of
+    bool sonradan = false;               // added later: a file older than it has none (and no rows)
 };
 
 const QList<Tablo> kAktarilan = {
@@ -121,6 +123,22 @@ const QList<Tablo> kAktarilan = {
      {QStringLiteral("no"), QStringLiteral("islem_tarih"), QStringLiteral("iade_tarih"),
       QStringLiteral("uye_no"), QStringLiteral("kitap_no"), QStringLiteral("personel_no"),
       QStringLiteral("gunu_dolan")},
+     true},
+    {QStringLiteral("ayarlar"),
+     {QStringLiteral("anahtar"), QStringLiteral("deger")},
+     false,
+     QStringLiteral("anahtar"),
+     true},
+    {QStringLiteral("mektup"),
+     {QStringLiteral("no"), QStringLiteral("uye_no"), QStringLiteral("tarih"),
+      QStringLiteral("seviye")},
+     true,
+     QStringLiteral("no"),
+     true},
+    {QStringLiteral("mektup_islem"),
+     {QStringLiteral("no"), QStringLiteral("mektup_no"), QStringLiteral("islem_no")},
+     true,
+     QStringLiteral("no"),
      true},
 };
 
@@ -157,10 +175,13 @@ QString eklemeKomutu(const Tablo& t, int satir) {
 
 qint64 tabloyuAktar(const QString& dosya, QSqlDatabase& kaynak, QSqlDatabase& hedef,
                     const Tablo& t) {
+    // A file older than a later table has no rows of it: the server's stays empty.
+    if (t.sonradan && db::engine::schemaObjectCount(kaynak, {t.ad}) == 0)
+        return 0;
     QSqlQuery oku(kaynak);
     oku.setForwardOnly(true);
-    if (!oku.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY no")
-                         .arg(t.sutunlar.join(QStringLiteral(", ")), t.ad)) ||
+    if (!oku.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                         .arg(t.sutunlar.join(QStringLiteral(", ")), t.ad, t.sira)) ||
         !oku.exec())
         throw db::Error(dosyaHatasi(dosya, db::engine::describe(oku.lastError())));
 

@@ -97,3 +97,34 @@ CREATE TABLE IF NOT EXISTS ayarlar (
     anahtar TEXT NOT NULL PRIMARY KEY,
     deger TEXT
 ) STRICT;
+
+-- The month's top readers find one month's loans here rather than reading every date
+-- text: the key is a date text's last seven characters, blanks around it left out
+-- ("03.2010" for "05.03.2010", ".3.2010" for "5.3.2010"). Built-in functions only, so
+-- any tool can still write the table. The report writes the same expression; with the
+-- member and the text beside it, a month is counted from the index alone.
+CREATE INDEX IF NOT EXISTS islem_ay ON islem (substr(trim(islem_tarih), length(trim(islem_tarih)) - 6), uye_no, islem_tarih);
+
+-- A member's open loans (the lending desk's card, the lending rules) without reading
+-- every open loan of the library.
+CREATE INDEX IF NOT EXISTS islem_uye_acik ON islem (uye_no) WHERE iade_tarih = '0';
+
+-- Overdue letters as printed or saved: one row per letter (the member, the day as
+-- dd.mm.yyyy, the level: 1 reminder, 2 second warning, 3 last warning) and one per loan
+-- it named. A member's next letter reads them for its level and its waiting days.
+CREATE TABLE IF NOT EXISTS mektup (
+    no INTEGER PRIMARY KEY AUTOINCREMENT,
+    uye_no INTEGER NOT NULL,
+    tarih TEXT NOT NULL,
+    seviye INTEGER NOT NULL
+) STRICT;
+
+CREATE TABLE IF NOT EXISTS mektup_islem (
+    no INTEGER PRIMARY KEY AUTOINCREMENT,
+    mektup_no INTEGER NOT NULL,
+    islem_no INTEGER NOT NULL
+) STRICT;
+
+CREATE INDEX IF NOT EXISTS mektup_uye ON mektup (uye_no);
+
+CREATE INDEX IF NOT EXISTS mektup_islem_mektup ON mektup_islem (mektup_no);

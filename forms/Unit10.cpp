@@ -1,18 +1,18 @@
 #include "forms/Unit10.h"
 #include "data/Unit2.h"
+#include "data/kod.h"
+#include "data/odunc.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/disa_aktar_komutu.h"
 #include "forms/kayit.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <limits>
 
 TForm10* Form10 = nullptr;
 
@@ -139,7 +139,11 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
     Query1->setObjectName(QStringLiteral("Query1"));
     DataSource1 = new db::DataSource(Query1, this);
     DataSource2 = new db::DataSource(uyuz, this);
+    // Opened as the window always has, but the book rows are read only when asked for:
+    // at start they would cost every book's number for nothing.
+    uyuz->SetRestWhenNeeded(true);
     uyuz->Open();
+    uyuz->SetRestWhenNeeded(false);
 
     // A new loan is stored only whole: the grid, the navigator or a refresh that would
     // store the lending console's row before "KİTABI VER" completes it is refused, and
@@ -196,29 +200,15 @@ TForm10::~TForm10() {
     }
 }
 
-std::optional<int> TForm10::numara(const QString& metin, const QString& mesaj) {
-    // Leading zeros mean nothing: a label's "000042" is book 42.
-    QString sayi = metin.trimmed();
-    while (sayi.size() > 1 && sayi.front() == QLatin1Char('0'))
-        sayi.remove(0, 1);
-    bool rakam = !sayi.isEmpty() && sayi.size() <= 10;
-    for (const QChar c : sayi)
-        rakam = rakam && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const qlonglong deger = rakam ? sayi.toLongLong() : -1;
-    if (!rakam || deger > std::numeric_limits<int>::max()) {
+std::optional<int> TForm10::numara(const QString& metin, const QString& mesaj, bool uyeKodu) {
+    // A label's or card's code as a scanner types it: "000042" is book 42, "U000042"
+    // (in the member box only) member 42; leading zeros mean nothing.
+    const std::optional<kod::Kod> k = kod::coz(metin);
+    if (!k || (k->tur == kod::Tur::Uye && !uyeKodu)) {
         ui::MessageBox(mesaj, kDikkat);
         return std::nullopt;
     }
-    return static_cast<int>(deger);
-}
-
-int TForm10::say(const QString& sql, int no) {
-    uyuz->Close();
-    uyuz->ClearParams();
-    uyuz->SetCommandText(sql);
-    uyuz->SetParam(QStringLiteral("no"), no);
-    uyuz->Open();
-    return uyuz->RecordCount();
+    return k->no;
 }
 
 void TForm10::Button1Click() {
@@ -285,7 +275,7 @@ void TForm10::Button2Click() {
     const std::optional<int> kitap = numara(DBEdit1->Text(), kKitapNumarasi);
     if (!kitap)
         return;
-    const std::optional<int> uye = numara(DBEdit2->Text(), kUyeNumarasi);
+    const std::optional<int> uye = numara(DBEdit2->Text(), kUyeNumarasi, true);
     if (!uye)
         return;
 
@@ -297,33 +287,24 @@ void TForm10::Button2Click() {
     konsolGuncelle();
 }
 
-// The checks and both writes in one transaction, which has ended (committed, or rolled
-// back for a refusal) when this returns: the refusal's box, shown by the caller, holds
-// nobody's writes. The book's row is locked before it is looked at: another desk lending
-// or taking back the same book waits, desks busy with other books do not.
+// The loan through the shared lending steps (data/odunc.h); its row is stored through
+// the console's own row in entry, so the grid shows it at once. The transaction has
+// ended when this returns: the refusal's box, shown by the caller, holds nobody's writes.
 std::optional<QString> TForm10::ver(int kitap, int uye) {
-    db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), kitap);
-    if (say(QStringLiteral("select * from kitap where no = :no"), kitap) == 0)
-        return QStringLiteral("Bu Numarada Bir Kitap Yok!");
-    if (say(QStringLiteral("select * from kitap where no = :no and durum = 1"), kitap) == 1)
-        return QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!");
-    if (say(QStringLiteral("select * from uye where no = :no"), uye) == 0)
-        return QStringLiteral("Bu Numarada Bir Üye Yok!");
-    DBEdit1->SetText(QString::number(kitap));
-    DBEdit2->SetText(QString::number(uye));
-    DBEdit5->SetText(QString::number(oturum_personel_no));
-    DBEdit7->SetText(tarih::bugun());
-    DBEdit3->SetText(QStringLiteral("0"));
-    bag->islemtb->Post();
-
-    Query1->Close();
-    Query1->SQL().clear();
-    Query1->ClearParams();
-    Query1->SetCommandText(QStringLiteral("update kitap set durum = 1 where no = :no"));
-    Query1->SetParam(QStringLiteral("no"), kitap);
-    Query1->ExecSQL();
-    tx.Commit();
-    return std::nullopt;
+    const odunc::Sonuc s =
+        odunc::ver(bag->baglanti, kitap, uye, oturum_personel_no, tarih::simdi(),
+                   [this](const odunc::YeniOdunc& yeni) {
+                       DBEdit1->SetText(QString::number(yeni.kitap));
+                       DBEdit2->SetText(QString::number(yeni.uye));
+                       DBEdit5->SetText(QString::number(yeni.personel));
+                       DBEdit7->SetText(yeni.tarih);
+                       DBEdit3->SetText(QStringLiteral("0"));
+                       bag->islemtb->Post();
+                       return bag->islemtb->FieldByName(QStringLiteral("no")).AsInteger();
+                   });
+    if (s.tamam())
+        return std::nullopt;
+    return s.red;
 }
 
 void TForm10::Button4Click() {
@@ -349,37 +330,14 @@ void TForm10::Button3Click() {
     Panel2->setVisible(false);
 }
 
-// The return's statements in one transaction, ended when this returns (see ver).
+// The return through the shared lending steps (data/odunc.h), ended when this returns.
 std::optional<QString> TForm10::al(int kitap) {
-    db::WriteTransaction tx(bag->baglanti, QStringLiteral("kitap"), QStringLiteral("no"), kitap);
-    const int n = say(QStringLiteral("select * from islem where kitap_no = :no and "
-                                     "iade_tarih = '0' order by no"),
-                      kitap);
-    if (n == 0)
-        return QStringLiteral("Bu Kitabın İadesi Olamaz! Bu Kitap Verilmiş Gözükmüyor.");
-    const int islemNo = uyuz->Fields(0).AsInteger();
-    Edit4->setText(tarih::bugun());
-
-    Query1->Close();
-    Query1->SQL().clear();
-    Query1->ClearParams();
-    Query1->SQL() << QStringLiteral("update islem set iade_tarih = :tarih, gunu_dolan = '0'")
-                  << QStringLiteral("where no = :no");
-    Query1->SetParam(QStringLiteral("tarih"), Edit4->text());
-    Query1->SetParam(QStringLiteral("no"), islemNo);
-    Query1->ExecSQL();
-
-    Query1->Close();
-    Query1->SQL().clear();
-    Query1->ClearParams();
-    Query1->SetCommandText(
-        QStringLiteral("update kitap set durum = 0 where no = :no and not exists (select 1 from "
-                       "islem where kitap_no = :kitap and iade_tarih = '0')"));
-    Query1->SetParam(QStringLiteral("no"), kitap);
-    Query1->SetParam(QStringLiteral("kitap"), kitap);
-    Query1->ExecSQL();
-    tx.Commit();
-    return std::nullopt;
+    const odunc::Sonuc s = odunc::al(bag->baglanti, kitap, tarih::simdi());
+    if (s.tamam()) {
+        Edit4->setText(tarih::bugun());
+        return std::nullopt;
+    }
+    return s.red;
 }
 
 void TForm10::Button5Click() {

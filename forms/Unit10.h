@@ -67,10 +67,10 @@ private:
     // While the lending console is up, its pending loan is the console's: the grid and
     // the navigator are shut.
     void konsolGuncelle();
-    // A typed number as a 32-bit whole number; a "DİKKAT" box with `mesaj` otherwise.
-    static std::optional<int> numara(const QString& metin, const QString& mesaj);
-    // Rows of `sql` with the one parameter :no, read through uyuz.
-    int say(const QString& sql, int no);
+    // A typed or scanned number or code (kod::coz; a member's U code only with
+    // `uyeKodu`) as a 32-bit whole number; a "DİKKAT" box with `mesaj` otherwise.
+    static std::optional<int> numara(const QString& metin, const QString& mesaj,
+                                     bool uyeKodu = false);
     // Lending and return: the refusal's text, or nothing when done.
     std::optional<QString> ver(int kitap, int uye);
     std::optional<QString> al(int kitap);

@@ -21,10 +21,17 @@ TForm12::TForm12(QWidget* parent) : ui::Form(parent) {
     QuickRep1->setDataSet(sorgusonuc);
     DataSource1 = new db::DataSource(sorgusonuc, this);
 
+    // Both stand open from the start, as the report panel expects; each is run anew
+    // before its rows are used, so here only its first block is read, whatever the
+    // number of loans.
     sorgusonuc->SetCommandText(sorgu());
+    sorgusonuc->SetRestWhenNeeded(true);
     sorgusonuc->Open();
+    sorgusonuc->SetRestWhenNeeded(false);
     rapor->SetCommandText(QStringLiteral("select * from islem"));
+    rapor->SetRestWhenNeeded(true);
     rapor->Open();
+    rapor->SetRestWhenNeeded(false);
 }
 
 QString TForm12::sorgu() {

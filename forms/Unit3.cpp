@@ -1,5 +1,6 @@
 #include "forms/Unit3.h"
 #include "data/Unit2.h"
+#include "data/ay_dizini.h"
 #include "data/gecikme.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
@@ -8,12 +9,14 @@
 #include "forms/Unit13.h"
 #include "forms/Unit15.h"
 #include "forms/Unit16.h"
+#include "forms/Unit17.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/Unit9.h"
 #include "forms/disa_aktar_komutu.h"
 #include "forms/komut.h"
+#include "forms/mektup_komutu.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -52,7 +55,8 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
     LabelVeritabani = komut::veritabani(this, 464, bag ? bag->veritabani() : QString());
 
     const ui::Look zeytin{.background = ui::color::olive, .visible = false};
-    Panel1 = ui::panel(this, QStringLiteral("Panel1"), {136, 8, 113, 129}, {}, zeytin);
+    // Wider than the report's own buttons: the letters' command stands beside them.
+    Panel1 = ui::panel(this, QStringLiteral("Panel1"), {136, 8, 193, 129}, {}, zeytin);
     Panel2 = ui::panel(this, QStringLiteral("Panel2"), {136, 136, 113, 169}, {}, zeytin);
     Panel3 = ui::panel(this, QStringLiteral("Panel3"), {-3, 192, 140, 265}, {},
                        {.background = ui::color::olive});
@@ -93,6 +97,8 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
                        QStringLiteral("15 gün iade süresini"));
     Label2 = ui::label(Panel1, QStringLiteral("Label2"), {3, 104, 107, 13},
                        QStringLiteral("geçiren üyelerin raporu"));
+    ButtonMektup = ui::button(Panel1, QStringLiteral("ButtonMektup"), {102, 32, 83, 25},
+                              QStringLiteral("Mektuplar"));
     ui::setTabOrder({Button8, Button9, Button10});
 
     // The top readers report panel.
@@ -124,10 +130,11 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button9, this, [this] { Button9Click(); });
     ui::onClick(Button8, this, [this] { Button8Click(); });
     ui::onClick(Button10, this, [this] { Button10Click(); });
+    ui::onClick(ButtonMektup, this, [this] { ButtonMektupClick(); });
     ui::onClick(Button12, this, [this] { Button12Click(); });
     ui::onClick(Button13, this, [this] { Button13Click(); });
 
-    GroupBoxAraclar = komut::sutun(this, 145, QStringLiteral("ARAÇLAR"));
+    GroupBoxAraclar = komut::sutun(this, 169, QStringLiteral("ARAÇLAR"));
     GroupBoxAraclar->setObjectName(QStringLiteral("GroupBoxAraclar"));
     GroupBoxAraclar->move(720, 0);
     ButtonAyarlar = komut::dugme(GroupBoxAraclar, "ButtonAyarlar", 16, QStringLiteral("AYARLAR"));
@@ -138,11 +145,13 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
         komut::dugme(GroupBoxAraclar, "ButtonGecikenler", 88, QStringLiteral("GECİKENLERİ AKTAR"));
     ButtonOkurlar =
         komut::dugme(GroupBoxAraclar, "ButtonOkurlar", 112, QStringLiteral("OKURLARI AKTAR"));
+    ButtonMasa = komut::dugme(GroupBoxAraclar, "ButtonMasa", 136, QStringLiteral("ÖDÜNÇ MASASI"));
     ui::onClick(ButtonAyarlar, this, [this] { ayarlarPenceresi(this); });
     ui::onClick(ButtonKitapAl, this, [this] { iceAktarPenceresi(this, iceaktar::Tur::Kitap); });
     ui::onClick(ButtonUyeAl, this, [this] { iceAktarPenceresi(this, iceaktar::Tur::Uye); });
     ui::onClick(ButtonGecikenler, this, [this] { ButtonGecikenlerClick(); });
     ui::onClick(ButtonOkurlar, this, [this] { ButtonOkurlarClick(); });
+    ui::onClick(ButtonMasa, this, [this] { oduncMasasiPenceresi(this); });
     FormCreate();
 }
 
@@ -215,6 +224,11 @@ void TForm3::Button8Click() {
     Form12->QuickRep1->Preview();
 }
 
+// The letters to the members with the loans "Raporu Hazırla" flagged.
+void TForm3::ButtonMektupClick() {
+    mektupKomutu(bag->baglanti, oturum_personel_no);
+}
+
 void TForm3::Button10Click() {
     Panel1->setVisible(false);
     Panel2->setVisible(false);
@@ -226,28 +240,27 @@ void TForm3::Button10Click() {
 void TForm3::Button12Click() {
     db::Query* cokcul = Form13->cokcul;
     cokcul->Close();
-    QString ay = Edit2->text();
-    const QString yil = Edit1->text();
-    if (ay.size() == 1 && ay.at(0) >= QLatin1Char('0') && ay.at(0) <= QLatin1Char('9'))
-        ay.prepend(QLatin1Char('0'));
-    // A date typed by hand with a one-digit month ("5.5.2010") is read as that month, so
-    // the month's count takes it too.
-    const QString tekHane = ay.size() == 2 && ay.at(0) == QLatin1Char('0') &&
-                                    ay.at(1) >= QLatin1Char('1') && ay.at(1) <= QLatin1Char('9')
-                                ? ay.mid(1)
-                                : QString();
-    const QString desen = QStringLiteral("%.%") + ay + QLatin1Char('.') + yil + QLatin1Char('%');
-    const QString tekhane = tekHane.isEmpty() ? desen
-                                              : QStringLiteral("%.") + tekHane + QLatin1Char('.') +
-                                                    yil + QLatin1Char('%');
+    // When the texts name one month (or, with no month, one year) its loans come from
+    // the month index; any other text (a wildcard, a short year) is matched against
+    // every loan's date, as typed.
+    const aydizini::Kosul ayin = aydizini::kosul(Edit2->text(), Edit1->text());
+    const auto ayiBagla = [&](db::Query& q) {
+        for (auto it = ayin.degerler.begin(); it != ayin.degerler.end(); ++it)
+            q.SetParam(it.key(), it.value());
+    };
     // Members are counted one by one, each printed with its name: two members of the
     // same name are two lines. The loans are counted before the members are looked up:
-    // one look per member, not per loan.
-    const QString sayim = QStringLiteral(
-        "(select uye_no, count(*) as toplam from islem where islem_tarih like :desen or "
-        "islem_tarih like :tekhane group by uye_no) as sayim, uye where sayim.uye_no = uye.no");
+    // one look per member, not per loan. `secilen` narrows the count to some members.
+    const auto sayim = [&](const QString& secilen) {
+        return QStringLiteral("(select uye_no, count(*) as toplam from islem where (") + ayin.sql +
+               QLatin1Char(')') + secilen +
+               QStringLiteral(" group by uye_no) as sayim, uye where sayim.uye_no = uye.no");
+    };
     // Equal counts go by name in Turkish alphabetical order (the engines compare bytes,
-    // which puts Ç after Z), then by number; so the ten are chosen here.
+    // which puts Ç after Z), then by number; so the ten are chosen here. The engine
+    // hands the counts most first, and only those down to the tenth's count are read
+    // (all that equal it, for the name to decide): a month of many members is not
+    // read and sorted whole.
     QList<int> onlar;
     {
         struct Satir {
@@ -256,16 +269,18 @@ void TForm3::Button12Click() {
             int toplam;
         };
         std::vector<Satir> satirlar;
-        db::Query sayilan(bag->baglanti);
-        sayilan.SetCommandText(QStringLiteral("select uye.no, uye.ad_soyad, sayim.toplam from ") +
-                               sayim);
-        sayilan.SetParam(QStringLiteral("desen"), desen);
-        sayilan.SetParam(QStringLiteral("tekhane"), tekhane);
-        sayilan.Open();
-        for (; !sayilan.Eof(); sayilan.Next())
-            satirlar.push_back({sayilan.Fields(0).AsInteger(), sayilan.Fields(1).AsString(),
-                                sayilan.Fields(2).AsInteger()});
-        sayilan.Close();
+        QSqlQuery sayilan =
+            db::runStatement(bag->baglanti,
+                             QStringLiteral("select uye.no, uye.ad_soyad, sayim.toplam from ") +
+                                 sayim({}) + QStringLiteral(" order by sayim.toplam desc"),
+                             ayin.degerler);
+        while (db::nextRow(sayilan)) {
+            const int toplam = sayilan.value(2).toInt();
+            if (satirlar.size() >= 10 && toplam < satirlar[9].toplam)
+                break;
+            satirlar.push_back({sayilan.value(0).toInt(), sayilan.value(1).toString(), toplam});
+        }
+        sayilan.finish();
         QCollator harfSirasi{QLocale(QLocale::Turkish, QLocale::Turkey)};
         std::sort(satirlar.begin(), satirlar.end(), [&](const Satir& a, const Satir& b) {
             if (a.toplam != b.toplam)
@@ -286,15 +301,15 @@ void TForm3::Button12Click() {
         sira += QStringLiteral(" when %1 then %2").arg(ad).arg(i);
     }
     cokcul->SetCommandText(
-        QStringLiteral("select uye.ad_soyad, sayim.toplam from ") + sayim +
+        QStringLiteral("select uye.ad_soyad, sayim.toplam from ") +
+        sayim(onlar.isEmpty() ? QString() : QStringLiteral(" and uye_no in (%1)").arg(secim)) +
         (onlar.isEmpty()
              ? QString()
              : QStringLiteral(" and uye.no in (%1) order by case uye.no%2 end,").arg(secim, sira)) +
         (onlar.isEmpty() ? QStringLiteral(" order by") : QString()) +
         QStringLiteral(" sayim.toplam desc, uye.ad_soyad, uye.no"));
     cokcul->ClearParams();
-    cokcul->SetParam(QStringLiteral("desen"), desen);
-    cokcul->SetParam(QStringLiteral("tekhane"), tekhane);
+    ayiBagla(*cokcul);
     for (int i = 0; i < onlar.size(); ++i)
         cokcul->SetParam(QStringLiteral("s%1").arg(i), onlar[i]);
     cokcul->Open();

@@ -41,6 +41,7 @@ public:
     QPushButton* Button10;
     ui::Label* Label1;
     ui::Label* Label2;
+    QPushButton* ButtonMektup; // the overdue letters, beside "Raporu Al"
     // The top readers report panel.
     ui::Label* Label3;
     ui::Label* Label4;
@@ -63,6 +64,7 @@ public:
     void Button9Click();
     void Button8Click();
     void Button10Click();
+    void ButtonMektupClick();
     void Button12Click();
     void Button13Click();
 
@@ -74,6 +76,7 @@ public:
     QPushButton* ButtonUyeAl;
     QPushButton* ButtonGecikenler;
     QPushButton* ButtonOkurlar;
+    QPushButton* ButtonMasa;
     void ButtonGecikenlerClick();
     void ButtonOkurlarClick();
 

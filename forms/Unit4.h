@@ -17,6 +17,8 @@ public:
     QPushButton* Button4;
     QPushButton* Button2;
     QPushButton* Button6;
+    QGroupBox* GroupBoxAraclar;
+    QPushButton* ButtonMasa;
 
     void Button5Click();
     void Button4Click();

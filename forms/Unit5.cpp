@@ -2,6 +2,7 @@
 #include "data/Unit2.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
+#include "forms/Unit17.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
@@ -29,6 +30,9 @@ TForm5::TForm5(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button5, this, [this] { Button5Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
     ui::onClick(Button6, this, [this] { Button6Click(); });
+    GroupBoxAraclar = komut::araclar(this, 49);
+    ButtonMasa = komut::dugme(GroupBoxAraclar, "ButtonMasa", 16, QStringLiteral("ÖDÜNÇ MASASI"));
+    ui::onClick(ButtonMasa, this, [this] { oduncMasasiPenceresi(this); });
 }
 
 void TForm5::Button5Click() {

@@ -16,6 +16,8 @@ public:
     QPushButton* Button5;
     QPushButton* Button4;
     QPushButton* Button6;
+    QGroupBox* GroupBoxAraclar;
+    QPushButton* ButtonMasa;
 
     void Button5Click();
     void Button4Click();

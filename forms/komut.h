@@ -25,6 +25,15 @@ inline QPushButton* dugme(QGroupBox* sutun, const char* name, int y, const QStri
                       {.font = {.bold = true}});
 }
 
+// The tools column at the right of a menu, for commands added after the menu's own:
+// none of those moves for it.
+inline QGroupBox* araclar(QWidget* menu, int height) {
+    QGroupBox* grup = sutun(menu, height, QStringLiteral("ARAÇLAR"));
+    grup->setObjectName(QStringLiteral("GroupBoxAraclar"));
+    grup->move(720, 0);
+    return grup;
+}
+
 // Under the command column: which database this desk works on, so that a desk set up
 // for the server is never taken for one on a local file, or the other way round.
 inline ui::Label* veritabani(QWidget* menu, int y, const QString& ad) {

@@ -51,6 +51,7 @@ declare -A wanted=(
   [./usr/bin/kutuphane-yedek]=-rwxr-xr-x
   [./usr/bin/kutuphane-ice-aktar]=-rwxr-xr-x
   [./usr/bin/kutuphane-etiket]=-rwxr-xr-x
+  [./usr/bin/kutuphane-mektup]=-rwxr-xr-x
   [./usr/libexec/kutuphane/kutuphane-baslat]=-rwxr-xr-x
   [./usr/share/applications/kutuphane.desktop]=-rw-r--r--
   [./usr/share/icons/hicolor/scalable/apps/kutuphane.svg]=-rw-r--r--
@@ -64,6 +65,7 @@ declare -A wanted=(
   [./usr/share/man/man1/kutuphane-yedek.1.gz]=-rw-r--r--
   [./usr/share/man/man1/kutuphane-ice-aktar.1.gz]=-rw-r--r--
   [./usr/share/man/man1/kutuphane-etiket.1.gz]=-rw-r--r--
+  [./usr/share/man/man1/kutuphane-mektup.1.gz]=-rw-r--r--
   [./usr/share/doc/kutuphane/copyright]=-rw-r--r--
   [./usr/share/doc/kutuphane/changelog.gz]=-rw-r--r--
   [./usr/share/doc/kutuphane/README.md]=-rw-r--r--
@@ -89,7 +91,7 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6printsupport6 \
   libsqlite3-0 libsodium23 libqt6sql6-sqlite libqt6sql6-psql fonts-liberation fonts-dejavu-core \
-  fonts-dejavu-extra qt6-translations-l10n; do
+  fonts-dejavu-extra qt6-translations-l10n libqt6multimedia6; do
   grep -Eq "(^|, )$dep( \(|,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 
@@ -145,10 +147,11 @@ zcat "$x/usr/share/doc/kutuphane/changelog.gz" | head -1 | grep -q "^kutuphane (
   fail "the changelog's first entry is not $version"
 
 # The binaries as installed: stripped, and working from the package alone.
-for program in kutuphane kutuphane-kur kutuphane-yedek kutuphane-ice-aktar kutuphane-etiket; do
+for program in kutuphane kutuphane-kur kutuphane-yedek kutuphane-ice-aktar kutuphane-etiket \
+  kutuphane-mektup; do
   file -b "$x/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
-for program in kutuphane-kur kutuphane-yedek kutuphane-ice-aktar kutuphane-etiket; do
+for program in kutuphane-kur kutuphane-yedek kutuphane-ice-aktar kutuphane-etiket kutuphane-mektup; do
   "$x/usr/bin/$program" --yardim >"$work/yardim.txt" 2>&1 || fail "$program --yardim failed"
   grep -q "^Kullanım: $program" "$work/yardim.txt" || fail "$program --yardim: no usage line"
   # Every option the program knows is in its man page, which carries the version.

@@ -233,8 +233,8 @@ sqlite3* nativeHandle(const db::Connection& connection) {
 } // namespace
 
 namespace {
-const QStringList kWrittenTables = {"kategori", "kitap", "uye",    "personel",
-                                    "gorev",    "islem", "ayarlar"};
+const QStringList kWrittenTables = {"kategori", "kitap",   "uye",    "personel",    "gorev",
+                                    "islem",    "ayarlar", "mektup", "mektup_islem"};
 }
 
 RefusedCommits::RefusedCommits(const db::Connection& connection) : raw_(nativeHandle(connection)) {

@@ -441,7 +441,7 @@ private slots:
             QVERIFY(Form3->Panel1->isVisible());
             QVERIFY(Form3->Panel2->isVisible());
         }
-        QCOMPARE(Form3->Panel1->geometry(), QRect(136, 8, 113, 129));
+        QCOMPARE(Form3->Panel1->geometry(), QRect(136, 8, 193, 129));
         QCOMPARE(Form3->Panel2->geometry(), QRect(136, 136, 113, 169));
         QVERIFY(!Form3->Image1->pixmap().isNull());
         QCOMPARE(Form3->Image1->pixmap().size(), QSize(111, 111));

@@ -8,7 +8,10 @@
 #include "forms/Unit14.h"
 #include "forms/Unit15.h"
 #include "forms/Unit16.h"
+#include "forms/Unit17.h"
 #include "forms/Unit3.h"
+#include "forms/Unit4.h"
+#include "forms/Unit5.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
@@ -27,7 +30,8 @@
 namespace {
 
 ui::Form* windowNamed(const QString& name) {
-    for (ui::Form* w : QList<ui::Form*>{Form3, Form6, Form7, Form8, Form9, Form10, Form11})
+    for (ui::Form* w :
+         QList<ui::Form*>{Form3, Form4, Form5, Form6, Form7, Form8, Form9, Form10, Form11})
         if (w && w->objectName() == name)
             return w;
     return nullptr;
@@ -92,7 +96,8 @@ private slots:
             {"Form7", "ButtonDisaAktar"},  {"Form8", "ButtonEtiket"},
             {"Form8", "ButtonDisaAktar"},  {"Form9", "ButtonDisaAktar"},
             {"Form10", "ButtonDisaAktar"}, {"Form11", "ButtonDisaAktar"},
-            {"Form3", "GroupBoxAraclar"}};
+            {"Form3", "GroupBoxAraclar"},  {"Form4", "GroupBoxAraclar"},
+            {"Form5", "GroupBoxAraclar"}};
         for (const auto& [w, b] : rows)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(w, b))) << w << b;
     }
@@ -205,6 +210,23 @@ private slots:
         QCOMPARE(boxes->count(), before + 1);
         QVERIFY(boxes->last().text.contains(QStringLiteral("Raporu Al")));
         QVERIFY(written.isEmpty());
+    }
+
+    // "ÖDÜNÇ MASASI" in every role's menu opens the lending desk.
+    void lendingDeskFromEveryMenu_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("admin") << "Form3";
+        QTest::newRow("authorised staff") << "Form4";
+        QTest::newRow("staff") << "Form5";
+    }
+    void lendingDeskFromEveryMenu() {
+        QFETCH(QString, window);
+        ui::Form* w = windowNamed(window);
+        w->Show();
+        QVERIFY(!shown<TForm17>());
+        QVERIFY(uitest::click(w, QStringLiteral("ButtonMasa")));
+        QVERIFY(shown<TForm17>());
+        QCOMPARE(boxes->count(), 0);
     }
 };
 

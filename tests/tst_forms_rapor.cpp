@@ -180,7 +180,7 @@ private slots:
     }
     void panelsShowAndHide() {
         QFETCH(QString, closer);
-        QCOMPARE(Form3->Panel1->geometry(), QRect(136, 8, 113, 129));
+        QCOMPARE(Form3->Panel1->geometry(), QRect(136, 8, 193, 129));
         QCOMPARE(Form3->Panel2->geometry(), QRect(136, 136, 113, 169));
         QVERIFY(Form3->Panel1->isVisible() && Form3->Panel2->isVisible());
         QVERIFY(uitest::click(Form3, QStringLiteral("Button7"))); // twice changes nothing

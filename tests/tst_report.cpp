@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/report/pagepreview.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -673,6 +675,87 @@ private slots:
         QCOMPARE(filters, QStringList{QStringLiteral("PDF dosyası (*.pdf)")});
         QCOMPARE(readPdf(pdfPath(QStringLiteral("secilen.pdf"))).size(), 2);
         QCOMPARE(report::Report::previewCount(), 0);
+    }
+
+    // Pages a caller draws (labels, letters) open at once however many there are: only
+    // the pages in view are drawn, a page scrolled to is drawn then, and a PDF saved from
+    // the preview holds all of them and is announced once.
+    void pagesPreviewDrawsOnlyWhatIsSeen() {
+        constexpr int kPages = 1000;
+        QList<int> painted;
+        int announced = 0;
+        report::Pages pages{.name = QStringLiteral("Mektuplar"),
+                            .count = kPages,
+                            .paint =
+                                [&painted](QPainter& p, int page) {
+                                    painted << page;
+                                    p.drawText(QPointF(20, 40),
+                                               QStringLiteral("Sayfa %1").arg(page));
+                                },
+                            .output = [&announced] { ++announced; }};
+        QVERIFY(report::loadTranslations());
+        QString failure, title, counter, next;
+        int drawnAtOpen = -1, drawnAfterJump = -1, pageAfterJump = -1;
+        QList<int> paintedAtOpen;
+        ui::app().setScripted(false);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            failure = QStringLiteral("a window stayed open");
+            while (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        watchdog.start(60000);
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<report::PagePreview*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                failure = QStringLiteral("no preview");
+                return;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->pagesDrawn() > 0, 10000);
+            title = dialog->windowTitle();
+            drawnAtOpen = dialog->pagesDrawn();
+            paintedAtOpen = painted;
+            dialog->showPage(500);
+            QTRY_VERIFY_WITH_TIMEOUT(painted.contains(500), 10000);
+            drawnAfterJump = dialog->pagesDrawn();
+            pageAfterJump = dialog->currentPage();
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("sayfaSayaci")))
+                counter = label->text();
+            if (auto* action = dialog->findChild<QAction*>(QStringLiteral("sonrakiSayfa")))
+                next = action->text();
+            auto* save = dialog->findChild<QAction*>(QStringLiteral("savePdf"));
+            if (!save) {
+                failure = QStringLiteral("no save action");
+                dialog->reject();
+                return;
+            }
+            QTimer::singleShot(0, this, [&] {
+                auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!files) {
+                    failure = QStringLiteral("no file dialog");
+                    return;
+                }
+                files->selectFile(pdfPath(QStringLiteral("mektuplar")));
+                QMetaObject::invokeMethod(files, "accept");
+            });
+            save->trigger();
+            dialog->reject();
+        });
+        report::preview(pages, QStringLiteral("Mektup Önizleme"));
+        ui::app().setScripted(true);
+        watchdog.stop();
+
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(title, QStringLiteral("Mektup Önizleme"));
+        QVERIFY2(drawnAtOpen >= 1 && drawnAtOpen <= 5, qPrintable(QString::number(drawnAtOpen)));
+        QCOMPARE(paintedAtOpen.first(), 1);
+        QVERIFY2(drawnAfterJump - drawnAtOpen <= 5, qPrintable(QString::number(drawnAfterJump)));
+        QCOMPARE(pageAfterJump, 500);
+        QCOMPARE(counter, QStringLiteral("500 / 1000"));
+        QCOMPARE(next, QStringLiteral("Sonraki sayfa"));
+        QCOMPARE(readPdf(pdfPath(QStringLiteral("mektuplar.pdf"))).size(), kPages);
+        QCOMPARE(announced, 1);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "forms/etiket_baski.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "tools/kutuphane_ac.h"
 #include "tools/secenekler.h"
 
 #include <QFileInfo>
@@ -54,41 +55,11 @@ bool araligiOku(const QString& metin, etiket::Secim& secim, QString& hata) {
     return true;
 }
 
-// The library as the program opens it: db.baglanti's server, else db.mdb, with the
-// objects of the latest version added to an older file.
-std::unique_ptr<db::Connection> kutuphaneyiAc() {
-    const QString dosya = QStringLiteral("db.mdb");
-    auto baglanti = std::make_unique<db::Connection>();
-    if (const auto bilgi = baglantiBilgisi(dosya)) {
-        baglanti->OpenServer(*bilgi);
-    } else {
-        try {
-            baglanti->Open(dosya, bagTablolari());
-        } catch (const db::FileRefused& e) {
-            const QString ne = dosyaIcinYapilacak(e.kind());
-            throw db::Error(ne.isEmpty() ? e.message() : e.message() + QLatin1Char(' ') + ne);
-        }
-    }
-    sema::yukselt(*baglanti);
-    return baglanti;
-}
-
-// The display-less platform's note about a missing runtime folder says nothing a
-// user can act on; everything else goes out as usual.
-QtMessageHandler oncekiYazici = nullptr;
-void iletiYaz(QtMsgType tur, const QMessageLogContext& yer, const QString& ileti) {
-    if (ileti.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
-        return;
-    oncekiYazici(tur, yer, ileti);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     // A scheduled job has no display; nothing here opens a window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    oncekiYazici = qInstallMessageHandler(iletiYaz);
+    araclar::ekransizHazirla();
     QGuiApplication app(argc, argv);
     secenekler::Ayristirici secenek(
         QStringLiteral("kutuphane-etiket"),
@@ -143,7 +114,7 @@ int main(int argc, char** argv) {
             return secenek.hata(QStringLiteral("--sayfalar yalnız kullanılır: yalnızca sayfaları "
                                                "listeler, etiket yazmaz."));
         try {
-            const auto baglanti = kutuphaneyiAc();
+            const auto baglanti = araclar::kutuphaneyiAc();
             for (const etiket::Sayfa& s : etiket::sayfalar(baglanti.get()))
                 std::printf("%s\t%s\n", qPrintable(s.ad), qPrintable(s.aciklama()));
             std::fflush(stdout);
@@ -213,7 +184,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        const auto baglanti = kutuphaneyiAc();
+        const auto baglanti = araclar::kutuphaneyiAc();
         const auto sayfa = etiket::sayfaBul(baglanti.get(), sayfaAdi);
         if (!sayfa) {
             QStringList adlar;

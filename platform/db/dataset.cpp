@@ -299,8 +299,12 @@ void DataSet::clearRows() {
 }
 
 const DataSet::Row& DataSet::keyedRow(std::size_t index) {
-    const std::int64_t key = keys_.at(index);
-    if (auto it = cache_.find(key); it != cache_.end())
+    coverKeys(index + 1);
+    if (index >= keys_.size()) {
+        emptyRow_.assign(static_cast<std::size_t>(FieldCount()), QVariant());
+        return emptyRow_;
+    }
+    if (auto it = cache_.find(keys_[index]); it != cache_.end())
         return it->second;
     const std::size_t start = index - index % kBlock;
     // A walk (each read starting where the last ended) reads 128, 128, 256, 512, then
@@ -309,6 +313,14 @@ const DataSet::Row& DataSet::keyedRow(std::size_t index) {
     readStreak_ = start == readEnd_ ? readStreak_ + 1 : 0;
     const std::size_t span = static_cast<std::size_t>(kBlock)
                              << std::min(std::max(readStreak_ - 1, 0), 3);
+    coverKeys(start + span);
+    if (index >= keys_.size()) { // the keys were read anew, and fewer
+        emptyRow_.assign(static_cast<std::size_t>(FieldCount()), QVariant());
+        return emptyRow_;
+    }
+    const std::int64_t key = keys_[index];
+    if (auto it = cache_.find(key); it != cache_.end())
+        return it->second;
     const std::size_t end = std::min(start + span, keys_.size());
     readEnd_ = end;
     std::vector<std::int64_t> wanted;

@@ -90,8 +90,9 @@ public:
     virtual int rowCountForView() { return static_cast<int>(keys_.size()); }
     virtual bool hasRow(int row) { return row >= 0 && row < rowCountForView(); }
     QVariant valueAt(int row, int column);
-    // Rows whose values are held in memory (for measurements).
+    // Rows whose values are held in memory, and rows whose keys are (for measurements).
     std::size_t cachedRows() const { return cache_.size(); }
+    std::size_t keysRead() const { return keys_.size(); }
 
     // Changing rows; a read-only dataset refuses.
     virtual bool CanModify() const { return false; }
@@ -162,8 +163,12 @@ protected:
     virtual std::unordered_map<std::int64_t, Row>
     readRows(const std::vector<std::int64_t>& keys) = 0;
     // The row at `index` of keys_, read with its block when it is not in memory yet.
-    // A row deleted meanwhile reads as empty: never as another row.
+    // A row deleted meanwhile reads as empty: never as another row; so does a position
+    // past the rows there turned out to be.
     const Row& keyedRow(std::size_t index);
+    // A dataset that reads its keys as they are needed reads here until keys_ holds at
+    // least `count` of them, or all there are. The others hold every key from the start.
+    virtual void coverKeys(std::size_t count) { (void)count; }
     Row readCurrentRow(const QSqlQuery& query) const;
 
     void setCurrent(int row); // clamps, updates Bof/Eof flags, emits
@@ -189,6 +194,7 @@ protected:
     QHash<QString, std::function<QVariant(const QVariant&)>> inputs_;
     std::vector<std::int64_t> keys_;              // the rows held, in their order
     std::unordered_map<std::int64_t, Row> cache_; // values of the rows read so far
+    Row emptyRow_;                                // what a position without a row shows
     // Where the last read of rows ended, and how many reads in a row each began there:
     // a walk through the rows reads ahead in growing blocks, a look here and there
     // reads only the block it needs.

@@ -182,10 +182,10 @@ ChangeWatch::Mark ChangeWatch::mark(const QString& table) {
 
 bool ChangeWatch::keysKept(const Mark& mark, const QString& table,
                            const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded,
-                           Moves* moves) {
+                           Moves* moves, bool whole) {
     if (moves)
         *moves = {};
-    return log_->keysKept(mark, table, sortedKeys, ownAdded, moves);
+    return log_->keysKept(mark, table, sortedKeys, ownAdded, moves, whole);
 }
 
 void ChangeWatch::advance(Mark& mark, const QString& table) {

@@ -171,10 +171,11 @@ public:
     // `sortedKeys` (the keys read after the mark, with the caller's own additions).
     // With `moves`, an engine that knows each row others added or removed may say true
     // all the same and tell them there: `sortedKeys` with them applied is then what a
-    // read now gives.
+    // read now gives. Without `whole`, `sortedKeys` are only the first keys of the
+    // table: a row missing from them is not taken as one this connection removed.
     bool keysKept(const Mark& mark, const QString& table,
                   const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded = 0,
-                  Moves* moves = nullptr);
+                  Moves* moves = nullptr, bool whole = true);
 
     // After keysKept said true: the mark then counts what this connection has done so
     // far as seen (the caller's own additions now among its keys as read).
@@ -199,8 +200,7 @@ QString quoteName(const QString& name);
 // only once checked, never over a file that appeared meanwhile. Refuses an existing
 // target; on any failure the partial copy is removed. `stop` is asked between steps
 // (and now and then during the check): once it says true the copy is given up.
-void backup(const QString& source, const QString& target,
-            const std::function<bool()>& stop = {});
+void backup(const QString& source, const QString& target, const std::function<bool()>& stop = {});
 
 // ---- A change log read in the order its entries became visible, on a server ----
 // A log table with an ascending `id` whose entries also name the transaction that wrote

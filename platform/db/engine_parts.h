@@ -15,7 +15,7 @@ struct ChangeWatch::Log {
     virtual ChangeWatch::Mark mark(const QString& table) = 0;
     virtual bool keysKept(const ChangeWatch::Mark& mark, const QString& table,
                           const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded,
-                          ChangeWatch::Moves* moves) = 0;
+                          ChangeWatch::Moves* moves, bool whole) = 0;
     virtual void advance(ChangeWatch::Mark& mark, const QString& table) = 0;
 };
 

@@ -170,18 +170,49 @@ void settle(PGconn* connection) {
 }
 
 // A column of whole numbers read in one go through libpq: the driver hands rows over one
-// at a time, which for a million keys costs seconds. Only for a statement without values,
-// on an idle connection outside any transaction (nothing of the driver's is pending, and
-// a failure spoils nothing); otherwise, or on any failure, nothing, and the driver reads.
+// at a time, which for a million keys costs seconds. Only for a statement without values
+// or with whole numbers bound by position, on an idle connection outside any transaction (nothing
+// of the driver's is pending, and a failure spoils nothing); otherwise, or on any failure, nothing,
+// and the driver reads.
 std::optional<std::vector<std::int64_t>> columnAtOnce(QSqlDatabase& database, const QString& sql,
-                                                      int column, int limit, std::size_t expected) {
+                                                      const QVariantList& positional, int column,
+                                                      int limit, std::size_t expected) {
     PGconn* connection = nativeConnection(database);
     settle(connection);
     if (!connection || PQstatus(connection) != CONNECTION_OK ||
         PQtransactionStatus(connection) != PQTRANS_IDLE)
         return std::nullopt;
+    // Whole numbers bound by position (the next keys after one, say) go as text values
+    // of the server's own numbered marks; anything else is left to the driver.
+    QString text;
+    std::vector<QByteArray> values;
+    bool quoted = false;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (c != QLatin1Char('?') || quoted) {
+            text += c;
+            continue;
+        }
+        const std::size_t at = values.size();
+        if (at >= static_cast<std::size_t>(positional.size()))
+            return std::nullopt;
+        const QVariant& value = positional.at(static_cast<qsizetype>(at));
+        const int type = value.isNull() ? QMetaType::UnknownType : value.typeId();
+        if (type != QMetaType::Int && type != QMetaType::LongLong)
+            return std::nullopt;
+        values.push_back(QByteArray::number(value.toLongLong()));
+        text += QLatin1Char('$') + QString::number(values.size());
+    }
+    if (values.size() != static_cast<std::size_t>(positional.size()))
+        return std::nullopt;
+    std::vector<const char*> pointers;
+    for (const QByteArray& value : values)
+        pointers.push_back(value.constData());
     std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexec(connection, sql.toUtf8().constData()), &PQclear);
+        PQexecParams(connection, text.toUtf8().constData(), static_cast<int>(values.size()),
+                     nullptr, pointers.data(), nullptr, nullptr, 0),
+        &PQclear);
     if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK ||
         column >= PQnfields(result.get()))
         return std::nullopt;
@@ -208,8 +239,8 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
                                                       const QMap<QString, QVariant>& named,
                                                       const QVariantList& positional, int column,
                                                       int limit, std::size_t expected) {
-    if (named.isEmpty() && positional.isEmpty())
-        if (auto values = columnAtOnce(database, sql, column, limit, expected))
+    if (named.isEmpty())
+        if (auto values = columnAtOnce(database, sql, positional, column, limit, expected))
             return values;
     QSqlQuery q = runStatement(database, sql, named, positional);
     std::vector<std::int64_t> out;
@@ -609,7 +640,7 @@ struct ServerLog final : ChangeWatch::Log {
 
     bool keysKept(const ChangeWatch::Mark& mark, const QString& table,
                   const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded,
-                  ChangeWatch::Moves* moves) override {
+                  ChangeWatch::Moves* moves, bool whole) override {
         if (mark.watch != id || mark.snapshot.isEmpty() || !idle())
             return false;
         // One statement, one snapshot: the notes the mark's snapshot could not see, a
@@ -650,7 +681,7 @@ struct ServerLog final : ChangeWatch::Log {
                     moves->added.push_back(key);
                 } else if (what == QLatin1String("s") && known && moves) {
                     moves->removed.push_back(key);
-                } else if (what == QLatin1String("s") && !known) {
+                } else if (what == QLatin1String("s") && !known && whole) {
                     // gone already from what the caller holds (its own delete)
                 } else if (!(what == QLatin1String("n") && known && own)) {
                     return false;

@@ -635,7 +635,7 @@ struct FileLog final : ChangeWatch::Log {
 
     bool keysKept(const ChangeWatch::Mark& mark, const QString& table,
                   const std::vector<std::int64_t>& sortedKeys, std::size_t ownAdded,
-                  ChangeWatch::Moves*) override {
+                  ChangeWatch::Moves*, bool) override {
         if (!raw || mark.watch != id)
             return false;
         const Table& t = of(table);

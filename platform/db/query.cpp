@@ -45,6 +45,54 @@ void Query::Open() {
         return;
     openSql_ = CommandText();
     openParams_ = params_;
+    readResult(restWhenNeeded_);
+    afterOpen();
+}
+
+int Query::rowCountForView() {
+    if (restToRead_)
+        readRest();
+    return static_cast<int>(keys_.size());
+}
+
+// A row of the first block is there without the rest being read.
+bool Query::hasRow(int row) {
+    if (restToRead_ && row >= 0 && static_cast<std::size_t>(row) < keys_.size())
+        return true;
+    return DataSet::hasRow(row);
+}
+
+void Query::coverKeys(std::size_t count) {
+    if (restToRead_ && count > keys_.size())
+        readRest();
+}
+
+void Query::clearRows() {
+    DataSet::clearRows();
+    restToRead_ = false;
+}
+
+// The whole result now, in place of its first block; the current row stays where it is.
+void Query::readRest() {
+    // A read that fails leaves the first block as it was: the next look tries again.
+    std::vector<std::int64_t> keys = keys_;
+    std::unordered_map<std::int64_t, Row> cache = cache_;
+    const int keyColumn = keyColumn_;
+    restToRead_ = false;
+    try {
+        readResult(false);
+    } catch (...) {
+        keys_ = std::move(keys);
+        cache_ = std::move(cache);
+        keyColumn_ = keyColumn;
+        restToRead_ = true;
+        throw;
+    }
+    readEnd_ = 0;
+    readStreak_ = 0;
+}
+
+void Query::readResult(bool firstOnly) {
     const std::size_t limit = maxRecords_ > 0 ? static_cast<std::size_t>(maxRecords_) : 0;
     auto full = [&](std::size_t n) { return limit > 0 && n >= limit; };
     QSqlDatabase database = connection_->database();
@@ -74,6 +122,13 @@ void Query::Open() {
         }
         rows.push_back(readCurrentRow(q));
     }
+    if (more && firstOnly) {
+        q.finish();
+        engine::copyLogBack(database);
+        keepWhole(std::move(rows));
+        restToRead_ = true;
+        return;
+    }
     if (more) {
         keyColumn_ = engine::resultKeyColumn(database, openSql_, q);
         std::optional<std::vector<std::int64_t>> keys;
@@ -91,7 +146,6 @@ void Query::Open() {
                 cache_[key] = std::move(row);
             }
             engine::copyLogBack(database);
-            afterOpen();
             return;
         }
         if (keyColumn_ >= 0 || !q.isActive() || cut) {
@@ -108,7 +162,6 @@ void Query::Open() {
     q.finish();
     engine::copyLogBack(database);
     keepWhole(std::move(rows));
-    afterOpen();
 }
 
 std::unordered_map<std::int64_t, DataSet::Row>

@@ -30,17 +30,33 @@ public:
     int MaxRecords() const { return maxRecords_; }
     void SetMaxRecords(int max) { maxRecords_ = max; }
 
+    // Opening reads only the first block of a large result; the rest of it (which rows
+    // it holds, or the whole of it) is read when first needed, by the statement run
+    // again then. For a statement opened early in case it is needed: a failure past the
+    // first block then comes where the rest is read, not at Open.
+    bool RestWhenNeeded() const { return restWhenNeeded_; }
+    void SetRestWhenNeeded(bool on) { restWhenNeeded_ = on; }
+
     void Open() override;
     // Runs a statement that changes the file, to its end; returns the number of rows
     // it changed. A failure, its commit's included, is an Error.
     int ExecSQL();
 
+    int rowCountForView() override;
+    bool hasRow(int row) override;
+
 protected:
     QString displayName() const override { return CommandText(); }
     std::unordered_map<std::int64_t, Row> readRows(const std::vector<std::int64_t>& keys) override;
+    void coverKeys(std::size_t count) override;
+    void clearRows() override;
 
 private:
     void keepWhole(std::vector<Row> rows);
+    // Runs the statement as opened; with `firstOnly`, a result larger than the first
+    // block is left at it, with the rest to be read.
+    void readResult(bool firstOnly);
+    void readRest();
 
     QStringList sql_;
     QMap<QString, QVariant> params_;
@@ -49,6 +65,8 @@ private:
     QString openSql_;
     QMap<QString, QVariant> openParams_;
     int keyColumn_ = -1;
+    bool restWhenNeeded_ = false;
+    bool restToRead_ = false; // only the first block of the result is held
 };
 
 } // namespace db

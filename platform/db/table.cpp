@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 
 namespace db {
 
@@ -41,6 +42,13 @@ QString Table::keyName() const {
     return engine::quoteName(names_.at(keyColumn_));
 }
 
+namespace {
+// Keys read at opening and at every refresh that reads them again: a window's first
+// screens many times over, and every key of a small table (its categories, its staff, a
+// small library's books), which is then read whole in one go as before.
+constexpr std::size_t kFirstKeys = 8192;
+} // namespace
+
 void Table::readKeys() {
     QSqlDatabase database = connection_->database();
     keysAsRead_ = false;
@@ -48,48 +56,137 @@ void Table::readKeys() {
     // Taken before the read, so that a commit made during it counts as made after.
     engine::ChangeWatch* watch = connection_->changes();
     mark_ = followed_ && watch ? watch->mark(table_) : engine::ChangeWatch::Mark{};
-    // The largest key bounds the row count and costs one step down the tree.
-    std::size_t expected = 0;
-    {
-        QSqlQuery q = runStatement(
-            connection_,
-            QStringLiteral("SELECT max(%1) FROM %2").arg(keyName(), engine::quoteName(table_)));
-        if (nextRow(q))
-            expected = static_cast<std::size_t>(std::max<qlonglong>(q.value(0).toLongLong(), 0));
+    const std::size_t first = kFirstKeys;
+    // The first keys and how many rows there are, in one statement and so in one
+    // snapshot: the count is read only when the keys do not end there.
+    const QString table = engine::quoteName(table_);
+    QSqlQuery q = runStatement(
+        connection_,
+        QStringLiteral("SELECT %1, (SELECT count(*) FROM %2) FROM %2 ORDER BY %1 LIMIT ?")
+            .arg(keyName(), table),
+        {}, {QVariant::fromValue<qlonglong>(static_cast<qlonglong>(first) + 1)});
+    std::vector<std::int64_t> keys;
+    keys.reserve(first + 1);
+    std::size_t rows = 0;
+    while (nextRow(q)) {
+        const QVariant key = q.value(0);
+        const int type = key.isNull() ? QMetaType::UnknownType : key.typeId();
+        if (type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::Short)
+            throw Error(QStringLiteral("%1 tablosunda anahtarı boş ya da tam sayı olmayan bir "
+                                       "satır var.")
+                            .arg(table_));
+        keys.push_back(key.toLongLong());
+        rows = static_cast<std::size_t>(std::max<qlonglong>(q.value(1).toLongLong(), 0));
     }
-    auto keys = engine::columnValues(
-        database,
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(keyName(), engine::quoteName(table_)),
-        {}, {}, 0, 0, expected);
-    if (!keys)
+    q.finish();
+    allKeys_ = keys.size() <= first;
+    rows_ = allKeys_ ? keys.size() : std::max(rows, keys.size());
+    keys_ = std::move(keys);
+    lastRead_ = keys_.empty() ? 0 : keys_.back();
+    cache_.clear();
+    keysAsRead_ = true;
+    engine::copyLogBack(database);
+}
+
+void Table::readMoreKeys(std::size_t wanted, std::optional<std::int64_t> upTo) {
+    const QString table = engine::quoteName(table_);
+    QVariantList values{QVariant::fromValue<qlonglong>(lastRead_)};
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ?").arg(keyName(), table);
+    if (upTo) {
+        sql += QStringLiteral(" AND %1 <= ?").arg(keyName());
+        values << QVariant::fromValue<qlonglong>(*upTo);
+    }
+    sql += QStringLiteral(" ORDER BY %1").arg(keyName());
+    if (!upTo && wanted > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << QVariant::fromValue<qlonglong>(static_cast<qlonglong>(wanted));
+    }
+    QSqlDatabase database = connection_->database();
+    const std::size_t expected = rows_ > keys_.size() ? rows_ - keys_.size() : 0;
+    auto more = engine::columnValues(database, sql, {}, values, 0, 0,
+                                     wanted > 0 ? std::min(wanted, expected) : expected);
+    engine::copyLogBack(database);
+    if (!more)
         throw Error(QStringLiteral("%1 tablosunda anahtarı boş ya da tam sayı olmayan bir satır "
                                    "var.")
                         .arg(table_));
-    keys_ = std::move(*keys);
-    keysAsRead_ = true;
-    cache_.clear();
-    engine::copyLogBack(database);
+    // Keys past the last one read that this table has placed itself (rows it added or
+    // re-keyed, shown where they were entered) are there already.
+    std::unordered_set<std::int64_t> placed;
+    for (const std::int64_t key : keys_)
+        if (key > lastRead_)
+            placed.insert(key);
+    keys_.reserve(keys_.size() + more->size());
+    for (const std::int64_t key : *more)
+        if (!placed.count(key))
+            keys_.push_back(key);
+    if (!more->empty())
+        lastRead_ = more->back();
+    if (upTo || (wanted > 0 && more->size() >= wanted))
+        return;
+    allKeys_ = true;
+    // Rows came or went since the count: views learn the true number once this read,
+    // which a view's own painting may have asked for, is over.
+    if (keys_.size() != rows_) {
+        QPointer<Table> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self || !self->Active())
+                    return;
+                emit self->dataChanged();
+                if (self->current_ >= self->rowCountForView()) {
+                    const int row = self->current_;
+                    self->current_ = -1;
+                    self->setCurrent(row);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void Table::coverKeys(std::size_t count) {
+    while (!allKeys_ && keys_.size() < count) {
+        // Nearby, at least as many keys again as are held, so that a walk through the
+        // rows costs few statements; near the end, all the rest in one.
+        const std::size_t step = std::max(count - keys_.size() + kFirstKeys, keys_.size());
+        readMoreKeys(keys_.size() + step >= rows_ ? 0 : step);
+    }
+}
+
+void Table::countChange(int delta) {
+    if (allKeys_)
+        return;
+    rows_ = delta < 0 && rows_ == 0 ? 0 : rows_ + static_cast<std::size_t>(delta);
 }
 
 void Table::clearRows() {
     DataSet::clearRows();
     insertPos_ = -1;
+    allKeys_ = true;
+    lastRead_ = 0;
+    rows_ = 0;
 }
 
 void Table::Refresh() {
     requireActive();
     CheckBrowseMode();
-    const bool had = current_ >= 0 && !keys_.empty();
+    if (current_ >= 0)
+        coverKeys(static_cast<std::size_t>(current_) + 1);
+    const bool had = current_ >= 0 && static_cast<std::size_t>(current_) < keys_.size();
     const std::int64_t keep = had ? keys_.at(keyIndex(current_)) : 0;
     if (keysStillRead())
         cache_.clear(); // the same rows: only their values are read again, when shown
     else
         readKeys();
+    // The keys up to the current row's, which stays current.
+    if (had && !allKeys_ && keep > lastRead_)
+        readMoreKeys(0, keep);
     emit dataChanged();
     const auto it = std::lower_bound(keys_.begin(), keys_.end(), keep);
     const int row = (had && it != keys_.end() && *it == keep)
                         ? static_cast<int>(it - keys_.begin())
-                        : std::min(current_, static_cast<int>(keys_.size()) - 1);
+                        : std::min(current_, rowCountForView() - 1);
     current_ = -1; // the old position means nothing in the new row set
     setCurrent(row);
 }
@@ -113,23 +210,32 @@ bool Table::keysStillRead() {
     for (const std::int64_t key : ownAdded_)
         keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key);
     engine::ChangeWatch::Moves moves;
-    if (!watch->keysKept(mark_, table_, keys_, ownAdded_.size(), &moves))
+    if (!watch->keysKept(mark_, table_, keys_, ownAdded_.size(), &moves, allKeys_))
         return false;
-    // Rows other desks added or removed one by one, where the engine knows them.
+    // Rows other desks added or removed one by one, where the engine knows them; while
+    // not every key is read, one past the last read comes with the keys after it.
     for (const std::int64_t key : moves.removed) {
         const auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
-        if (at != keys_.end() && *at == key)
+        if (at != keys_.end() && *at == key) {
             keys_.erase(at);
+            countChange(-1);
+        }
     }
-    for (const std::int64_t key : moves.added)
-        keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key);
+    for (const std::int64_t key : moves.added) {
+        countChange(+1);
+        if (allKeys_ || key <= lastRead_)
+            keys_.insert(std::lower_bound(keys_.begin(), keys_.end(), key), key);
+    }
+    if (!allKeys_)
+        keys_.erase(std::upper_bound(keys_.begin(), keys_.end(), lastRead_), keys_.end());
     watch->advance(mark_, table_);
     ownAdded_.clear();
     return true;
 }
 
 int Table::rowCountForView() {
-    return static_cast<int>(keys_.size()) + (state_ == State::Insert ? 1 : 0);
+    const std::size_t rows = allKeys_ ? keys_.size() : std::max(rows_, keys_.size());
+    return static_cast<int>(rows) + (state_ == State::Insert ? 1 : 0);
 }
 
 std::size_t Table::keyIndex(int row) const {
@@ -202,6 +308,9 @@ void Table::Insert() {
     requireActive();
     CheckBrowseMode();
     insertPos_ = std::max(current_, 0);
+    // The new row goes among keys read: before the current row's key.
+    coverKeys(static_cast<std::size_t>(insertPos_));
+    insertPos_ = std::min(insertPos_, static_cast<int>(keys_.size()));
     buffer_.assign(static_cast<std::size_t>(FieldCount()), QVariant());
     changed_.assign(static_cast<std::size_t>(FieldCount()), false);
     modified_ = false;
@@ -222,6 +331,10 @@ void Table::Edit() {
         return;
     }
     buffer_ = keyedRow(keyIndex(current_));
+    if (keyIndex(current_) >= keys_.size())
+        throw Error(QStringLiteral("Bu kayıt başka bir kullanıcı tarafından silinmiş (%1). "
+                                   "Tabloyu yenileyin.")
+                        .arg(table_));
     changed_.assign(static_cast<std::size_t>(FieldCount()), false);
     modified_ = false;
     setState(State::Edit);
@@ -294,6 +407,7 @@ void Table::writeEntry() {
         rememberEntry(key, -1);
         ownAdded_.push_back(key);
         keys_.insert(keys_.begin() + row, key);
+        countChange(+1);
         cache_.erase(key); // read as stored, with what the engine filled in, when shown
         insertPos_ = -1;
         buffer_.clear();
@@ -354,8 +468,10 @@ void Table::rememberEntry(std::int64_t key, std::int64_t now) {
             t.Cancel();
         if (state == State::Insert) {
             const auto it = std::find(t.keys_.begin(), t.keys_.end(), key);
-            if (it != t.keys_.end())
+            if (it != t.keys_.end()) {
                 t.keys_.erase(it);
+                t.countChange(-1);
+            }
             t.cache_.erase(key);
             t.insertPos_ = std::min<int>(insertPos, static_cast<int>(t.keys_.size()));
         } else {
@@ -401,9 +517,14 @@ void Table::Delete() {
     }
     if (state_ == State::Edit)
         Cancel();
-    if (keys_.empty())
+    if (rowCountForView() == 0)
         throw Error(QStringLiteral("Silinecek kayıt yok: %1 tablosu boş.").arg(table_));
     const std::size_t index = keyIndex(current_);
+    coverKeys(index + 1);
+    if (index >= keys_.size())
+        throw Error(QStringLiteral("Bu kayıt başka bir kullanıcı tarafından silinmiş (%1). "
+                                   "Tabloyu yenileyin.")
+                        .arg(table_));
     const std::int64_t key = keys_.at(index);
     // A row another copy deleted already is simply gone: nothing else is touched.
     runWrite(
@@ -416,7 +537,9 @@ void Table::Delete() {
             if (!self)
                 return;
             self->keysAsRead_ = false;
-            self->keys_.insert(self->keys_.begin() + static_cast<std::ptrdiff_t>(index), key);
+            const std::size_t at = std::min(index, self->keys_.size());
+            self->keys_.insert(self->keys_.begin() + static_cast<std::ptrdiff_t>(at), key);
+            self->countChange(+1);
             self->cache_.erase(key);
             emit self->dataChanged();
             self->current_ = -1;
@@ -425,6 +548,7 @@ void Table::Delete() {
     }
     keysAsRead_ = false;
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
+    countChange(-1);
     cache_.erase(key);
     const int row = current_;
     emit dataChanged();

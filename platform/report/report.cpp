@@ -1,6 +1,7 @@
 #include "platform/report/report.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/report/pagepreview.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
@@ -12,8 +13,10 @@
 #include <QFontMetricsF>
 #include <QLibraryInfo>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -381,15 +384,26 @@ void savePdfInteractively(QWidget* parent, const std::function<void(const QStrin
 // The modal preview of `layout`-sized pages with printing and "PDF olarak kaydet".
 void showPreview(const QString& name, const QString& caption, const QPageLayout& layout,
                  const std::function<void(QPrinter*)>& paintAll,
-                 const std::function<void(const QString&)>& save) {
+                 const std::function<void(const QString&)>& save,
+                 const std::function<void()>& printed = {}) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageLayout(layout);
     printer.setDocName(name);
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(caption);
+    // The preview draws its pages through a recording engine of the picture kind; any
+    // other engine is the real printer.
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&paintAll](QPrinter* target) { ui::guard([&] { paintAll(target); }); });
+                     [&paintAll, &printed](QPrinter* target) {
+                         const bool real = target->paintEngine() &&
+                                           target->paintEngine()->type() != QPaintEngine::Picture;
+                         ui::guard([&] {
+                             paintAll(target);
+                             if (real && printed)
+                                 printed();
+                         });
+                     });
 
     auto* saveAction = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton),
                                    kSaveCaption, &dialog);
@@ -475,16 +489,42 @@ void preview(const Pages& pages, const QString& caption) {
     if (ui::app().isScripted()) {
         PreviewRecord record{pages.name, pages.count};
         const QString path = script().pdfPath;
-        if (!path.isEmpty() && ui::guard([&] { savePdf(pages, path); }))
+        if (!path.isEmpty() && ui::guard([&] { savePdf(pages, path); })) {
             record.pdfPath = path;
+            if (pages.output)
+                ui::guard([&] { pages.output(); });
+        }
         script().last = std::move(record);
         ++script().count;
         return;
     }
-    showPreview(
-        pages.name, caption, sheetLayout(pages.sizeMm),
-        [&pages](QPrinter* target) { paintPages(target, pages.count, pages.paint); },
-        [&pages](const QString& path) { savePdf(pages, path); });
+    // Drawn as the pages come into view; printing and saving draw them all.
+    PagePreview* shown = nullptr;
+    PagePreview dialog(
+        pages, caption,
+        [&pages, &shown] {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setFullPage(true);
+            printer.setPageLayout(sheetLayout(pages.sizeMm));
+            printer.setDocName(pages.name);
+            QPrintDialog ask(&printer, shown);
+            ask.setMinMax(1, pages.count);
+            if (ask.exec() != QDialog::Accepted)
+                return;
+            print(pages, &printer);
+            if (pages.output)
+                pages.output();
+        },
+        [&pages, &shown] {
+            savePdfInteractively(shown, [&pages](const QString& path) {
+                savePdf(pages, path);
+                if (pages.output)
+                    pages.output();
+            });
+        },
+        QApplication::activeWindow());
+    shown = &dialog;
+    dialog.exec();
 }
 
 const PreviewRecord* Report::lastPreview() {

@@ -173,6 +173,9 @@ struct Pages {
     // Draws page `page` (1..count). The device's origin is the sheet's top-left corner;
     // millimetres become device units by its logical resolution.
     std::function<void(QPainter&, int page)> paint = {};
+    // Called by the preview once the pages have gone whole to a PDF saved from it or to
+    // the printer from it, never for its own drawing; its db::Error is shown as any.
+    std::function<void()> output = {};
 };
 
 // Writes every page as a PDF: whole, or not at all (a failure is a db::Error and leaves
@@ -182,7 +185,8 @@ void savePdf(const Pages& pages, const QString& path);
 void print(const Pages& pages, QPrinter* printer);
 // The modal preview titled `caption`, with printing and "PDF olarak kaydet". When the
 // application is scripted no window opens: the name and page count are recorded for
-// Report::lastPreview() (without texts), and the PDF written to the scripted path.
+// Report::lastPreview() (without texts), and the PDF written to the scripted path (then
+// `output` called, as after a save from the window).
 void preview(const Pages& pages, const QString& caption);
 
 // Loads Qt's own Turkish texts for its dialogs (the preview, printing, file choice),

@@ -1,0 +1,250 @@
+#include "data/odunc.h"
+#include "data/arama_katlama.h"
+#include "data/ayarlar.h"
+#include "data/gecikme.h"
+#include "data/kod.h"
+#include "data/tarih.h"
+#include "platform/db/error.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <string>
+
+namespace odunc {
+
+namespace {
+
+const QString kKitapYok = QStringLiteral("Bu Numarada Bir Kitap Yok!");
+const QString kVerilmis = QStringLiteral("Bu Kitap Zaten Ödünç Verilmiş!");
+const QString kUyeYok = QStringLiteral("Bu Numarada Bir Üye Yok!");
+const QString kVerilmemis =
+    QStringLiteral("Bu Kitabın İadesi Olamaz! Bu Kitap Verilmiş Gözükmüyor.");
+
+// The first value of the first row; nothing when there is no row.
+std::optional<QVariant> ilk(db::Connection* baglanti, const QString& sql,
+                            const QVariantList& degerler) {
+    QSqlQuery q = db::runStatement(baglanti, sql, {}, degerler);
+    if (!db::nextRow(q))
+        return std::nullopt;
+    return q.value(0);
+}
+
+std::optional<QString> kitapAdi(db::Connection* baglanti, int kitap) {
+    const auto ad = ilk(baglanti, QStringLiteral("select ad from kitap where no = ?"), {kitap});
+    if (!ad)
+        return std::nullopt;
+    return ad->toString();
+}
+
+std::optional<QString> uyeAdi(db::Connection* baglanti, int uye) {
+    const auto ad = ilk(baglanti, QStringLiteral("select ad_soyad from uye where no = ?"), {uye});
+    if (!ad)
+        return std::nullopt;
+    return ad->toString();
+}
+
+QString uyeYazisi(int no, const QString& ad) {
+    return ad.isEmpty() ? kod::uye(no) : QStringLiteral("%1 (%2)").arg(ad, kod::uye(no));
+}
+
+Sonuc ret(Sonuc s, Neden neden, const QString& red, const QString& ayrinti = {}) {
+    s.neden = neden;
+    s.red = red;
+    s.ayrinti = ayrinti;
+    return s;
+}
+
+// The library's rules on the member's open loans; the refusal when one forbids a new one.
+std::optional<Sonuc> kurallar(db::Connection* baglanti, const Sonuc& s, const QDateTime& simdi) {
+    const ayarlar::OduncKurallari k = ayarlar::oduncKurallari(baglanti);
+    if (k.enCokAcik == 0 && !k.gecikmedeVerme)
+        return std::nullopt;
+    int acik = 0;
+    bool gecikmis = false;
+    QSqlQuery q = db::runStatement(
+        baglanti,
+        QStringLiteral("select islem_tarih from islem where uye_no = ? and iade_tarih = '0'"), {},
+        {s.uye});
+    while (db::nextRow(q)) {
+        ++acik;
+        if (k.gecikmedeVerme && !gecikmis) {
+            try {
+                gecikmis = gecikme::gecikmis(q.value(0).toString(), simdi);
+            } catch (const db::Error&) {
+                // A lending date nobody can read says nothing about lateness.
+            }
+        }
+    }
+    if (k.enCokAcik > 0 && acik >= k.enCokAcik)
+        return ret(s, Neden::EnCok,
+                   QStringLiteral("Kütüphane kuralı: bir üyede en çok %1 kitap olabilir; bu "
+                                  "üyede %2 kitap var. Yeni kitap vermek için önce birini iade "
+                                  "alın.")
+                       .arg(k.enCokAcik)
+                       .arg(acik));
+    if (gecikmis)
+        return ret(s, Neden::Gecikmede,
+                   QStringLiteral("Kütüphane kuralı: gecikmiş kitabı olan üyeye kitap verilmez "
+                                  "(%1 günden uzun süredir iade edilmemiş bir kitabı var). Önce "
+                                  "gecikmiş kitabı iade alın.")
+                       .arg(gecikme::kIadeGunu));
+    return std::nullopt;
+}
+
+} // namespace
+
+QString Sonuc::tamMetin() const {
+    return ayrinti.isEmpty() ? red : red + QLatin1Char(' ') + ayrinti;
+}
+
+Sonuc ver(db::Connection* baglanti, int kitap, int uye, int personel, const QDateTime& simdi,
+          const Yazici& yaz) {
+    Sonuc s;
+    s.kitap = kitap;
+    s.uye = uye;
+    // The book's row is locked before it is looked at: another desk lending or taking
+    // back the same book waits, desks busy with other books do not.
+    db::WriteTransaction tx(baglanti, QStringLiteral("kitap"), QStringLiteral("no"), kitap);
+    bool verilmis = false;
+    {
+        QSqlQuery q = db::runStatement(
+            baglanti, QStringLiteral("select ad, durum from kitap where no = ?"), {}, {kitap});
+        if (!db::nextRow(q))
+            return ret(s, Neden::KitapYok, kKitapYok);
+        s.baslik = q.value(0).toString();
+        verilmis = !q.value(1).isNull() && q.value(1).toInt() == 1;
+    }
+    const std::optional<QString> ad = uyeAdi(baglanti, uye);
+    if (ad)
+        s.uyeAdi = *ad;
+    if (verilmis) {
+        const auto kimde = ilk(baglanti,
+                               QStringLiteral("select uye_no from islem where kitap_no = ? and "
+                                              "iade_tarih = '0' order by no"),
+                               {kitap});
+        const int sahibi = kimde ? kimde->toInt() : 0;
+        if (sahibi == uye && ad)
+            return ret(s, Neden::BuUyede, kVerilmis,
+                       QStringLiteral("Kitap zaten bu üyede. İade almak için masayı Esc ile "
+                                      "boşaltıp kitabı yeniden okutun."));
+        Sonuc r = ret(s, Neden::BaskaUyede, kVerilmis);
+        if (sahibi != 0) {
+            const QString sahipAdi = uyeAdi(baglanti, sahibi).value_or(QString());
+            r.ayrinti = QStringLiteral("Kitap %1 numaralı üyede: %2.")
+                            .arg(sahibi)
+                            .arg(uyeYazisi(sahibi, sahipAdi));
+        }
+        return r;
+    }
+    if (!ad)
+        return ret(s, Neden::UyeYok, kUyeYok);
+    if (std::optional<Sonuc> r = kurallar(baglanti, s, simdi))
+        return *r;
+
+    const YeniOdunc yeni{kitap, uye, personel, tarih::metin(simdi.date())};
+    if (yaz) {
+        s.islem = yaz(yeni);
+    } else {
+        const QList<QVariantList> satir = db::runWrite(
+            baglanti,
+            QStringLiteral("insert into islem (islem_tarih, iade_tarih, uye_no, kitap_no, "
+                           "personel_no) values (?, '0', ?, ?, ?) returning no"),
+            {}, {yeni.tarih, uye, kitap, personel});
+        s.islem = satir.isEmpty() ? 0 : satir.first().value(0).toInt();
+    }
+    db::runWrite(baglanti, QStringLiteral("update kitap set durum = 1 where no = ?"), {}, {kitap});
+    tx.Commit();
+    return s;
+}
+
+Sonuc al(db::Connection* baglanti, int kitap, const QDateTime& simdi) {
+    Sonuc s;
+    s.kitap = kitap;
+    db::WriteTransaction tx(baglanti, QStringLiteral("kitap"), QStringLiteral("no"), kitap);
+    // The oldest open loan is the one a return closes, should the book have several.
+    bool acik = false;
+    {
+        QSqlQuery q = db::runStatement(baglanti,
+                                       QStringLiteral("select no, uye_no from islem where "
+                                                      "kitap_no = ? and iade_tarih = '0' order "
+                                                      "by no"),
+                                       {}, {kitap});
+        acik = db::nextRow(q);
+        if (acik) {
+            s.islem = q.value(0).toInt();
+            s.uye = q.value(1).toInt();
+        }
+    }
+    const std::optional<QString> baslik = kitapAdi(baglanti, kitap);
+    if (baslik)
+        s.baslik = *baslik;
+    if (!acik)
+        return baslik ? ret(s, Neden::Verilmemis, kVerilmemis)
+                      : ret(s, Neden::KitapYok, kVerilmemis,
+                            QStringLiteral("Bu numarada bir kitap da yok."));
+    s.uyeAdi = uyeAdi(baglanti, s.uye).value_or(QString());
+
+    db::runWrite(baglanti,
+                 QStringLiteral("update islem set iade_tarih = ?, gunu_dolan = '0' where no = ?"),
+                 {}, {tarih::metin(simdi.date()), s.islem});
+    db::runWrite(baglanti,
+                 QStringLiteral("update kitap set durum = 0 where no = ? and not exists (select 1 "
+                                "from islem where kitap_no = ? and iade_tarih = '0')"),
+                 {}, {kitap, kitap});
+    tx.Commit();
+    return s;
+}
+
+std::optional<Uye> uye(db::Connection* baglanti, int no) {
+    QSqlQuery q = db::runStatement(
+        baglanti, QStringLiteral("select no, ad_soyad, telefon_no from uye where no = ?"), {},
+        {no});
+    if (!db::nextRow(q))
+        return std::nullopt;
+    return Uye{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+}
+
+QList<AcikOdunc> acikOdunclar(db::Connection* baglanti, int uye, const QDateTime& simdi) {
+    QList<AcikOdunc> liste;
+    QSqlQuery q = db::runStatement(
+        baglanti,
+        QStringLiteral("select islem.no, islem.kitap_no, kitap.ad, islem.islem_tarih from islem "
+                       "left join kitap on kitap.no = islem.kitap_no where islem.uye_no = ? and "
+                       "islem.iade_tarih = '0' order by islem.no"),
+        {}, {uye});
+    while (db::nextRow(q)) {
+        AcikOdunc a;
+        a.islem = q.value(0).toInt();
+        a.kitap = q.value(1).toInt();
+        a.baslik = q.value(2).toString();
+        a.verildi = q.value(3).toString();
+        try {
+            a.gun = tarih::gunFarki(a.verildi, simdi);
+            a.gecikmis = gecikme::gecikmis(a.verildi, simdi);
+        } catch (const db::Error&) {
+            a.gun = -1;
+        }
+        liste << a;
+    }
+    return liste;
+}
+
+QList<Uye> uyeAra(db::Connection* baglanti, const QString& metin, int enCok) {
+    QList<Uye> bulunan;
+    const std::string desen = arama::katla(metin.trimmed());
+    if (desen.empty() || enCok <= 0)
+        return bulunan;
+    QSqlQuery q = db::runStatement(
+        baglanti, QStringLiteral("select no, ad_soyad, telefon_no from uye order by no"));
+    while (db::nextRow(q)) {
+        const QString ad = q.value(1).toString();
+        if (ad.isEmpty() || !arama::icerir(arama::katla(ad), desen))
+            continue;
+        bulunan << Uye{q.value(0).toInt(), ad, q.value(2).toString()};
+        if (bulunan.size() >= enCok)
+            break;
+    }
+    return bulunan;
+}
+
+} // namespace odunc

@@ -1,0 +1,268 @@
+// Opening a table, and the program, reads the keys of the first rows and how many rows
+// there are, never every key: it costs the same however long the loans' history. The
+// keys further on are read in ranges as rows there are needed, and the table then shows
+// what a table that had read them all would show, on both engines.
+#include "app/olustur.h"
+#include "data/Unit2.h"
+#include "forms/Unit10.h"
+#include "forms/Unit12.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/ui/dbcontrols.h"
+#include "testsupport.h"
+#include "uitest.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// More than a table reads at opening, and what it reads then whatever its length.
+constexpr std::size_t kFirstKeys = 8193;
+
+// The loans of a table as "no=uye_no", in its order, read through it.
+QStringList loanRows(db::DataSet& t) {
+    QStringList out;
+    const int no = t.FieldIndex(QStringLiteral("no"));
+    const int member = t.FieldIndex(QStringLiteral("uye_no"));
+    for (int row = 0; row < t.RecordCount(); ++row)
+        out << t.valueAt(row, no).toString() + QLatin1Char('=') + t.valueAt(row, member).toString();
+    return out;
+}
+
+} // namespace
+
+class AcilisTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> tdb;
+    std::unique_ptr<uitest::Boxes> boxes;
+
+    // Loans numbered `from`..`to` (the engine gives the numbers), loan i to member i, of
+    // book i % 50 + 1, flagged overdue every `flagEvery`-th.
+    void loans(int from, int to, int flagEvery = 0) const {
+        tdb->exec(QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                      "%2) INSERT INTO islem (islem_tarih, iade_tarih, uye_no, kitap_no, "
+                      "personel_no, gunu_dolan) SELECT '01.03.2010', '0', i, i %% 50 + 1, 1, "
+                      "CASE WHEN %3 > 0 AND i %% %3 = 0 THEN '1' ELSE '0' END FROM n")
+                      .arg(from)
+                      .arg(to)
+                      .arg(flagEvery)
+                      .replace(QStringLiteral("%%"), QStringLiteral("%")));
+    }
+    QStringList freshRows(db::Connection* connection) const {
+        db::Table fresh(connection, QStringLiteral("islem"));
+        fresh.Open();
+        return loanRows(fresh);
+    }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void init() {
+        QString skip;
+        tdb = engineDb(true, &skip);
+        if (!tdb)
+            QSKIP(qPrintable(skip));
+        boxes = std::make_unique<uitest::Boxes>();
+    }
+    void cleanup() {
+        uygulama::yokEt();
+        boxes.reset();
+        tdb.reset();
+    }
+
+    // The same keys are read at opening for a table four times as long; the count, the
+    // last row and a grid's rows are the table's all the same.
+    void openingReadsTheFirstKeysOnly_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("10 000 loans") << 10000;
+        QTest::newRow("40 000 loans") << 40000;
+    }
+    void openingReadsTheFirstKeysOnly() {
+        QFETCH(int, rows);
+        loans(1, rows);
+        Tbag veri(nullptr, tdb->path());
+        db::Table& t = *veri.islemtb;
+        QVERIFY(t.keysRead() <= kFirstKeys);
+        QCOMPARE(t.RecordCount(), rows);
+        QVERIFY(t.keysRead() <= kFirstKeys);
+        ui::DataSetModel grid;
+        grid.setDataSource(veri.islem);
+        QCOMPARE(grid.rowCount(), rows);
+        QCOMPARE(grid.index(rows - 1, t.FieldIndex(QStringLiteral("uye_no"))).data().toInt(), rows);
+        t.First();
+        t.Last();
+        QCOMPARE(t.RecNo(), rows - 1);
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), rows);
+        QCOMPARE(t.keysRead(), static_cast<std::size_t>(rows));
+        QVERIFY(t.cachedRows() <= 256);
+    }
+
+    // A walk over the rows, step by step across where the first keys end, meets every
+    // row once and in order; the keys further on come in a few ranges, not one by one.
+    void walkMeetsEveryRowInOrder() {
+        loans(1, 12000);
+        Tbag veri(nullptr, tdb->path());
+        db::Table& t = *veri.islemtb;
+        int seen = 0;
+        for (t.First(); !t.Eof(); t.Next()) {
+            ++seen;
+            QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), seen);
+        }
+        QCOMPARE(seen, 12000);
+        QCOMPARE(t.RecNo(), 11999);
+    }
+
+    // Rows other desks add or remove past the first keys before they are read: the
+    // table shows what is there when it reads them, and a grid on it follows once the
+    // read is over; the current row stays on a row that is there.
+    void rowsOthersChangePastTheFirstKeys_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("removed") << "DELETE FROM islem WHERE no > 9000" << 9000;
+        QTest::newRow("added") << "INSERT INTO islem (uye_no) VALUES (10001), (10002)" << 10002;
+    }
+    void rowsOthersChangePastTheFirstKeys() {
+        QFETCH(QString, change);
+        QFETCH(int, rowsAfter);
+        loans(1, 10000);
+        Tbag veri(nullptr, tdb->path());
+        db::Table& t = *veri.islemtb;
+        ui::DataSetModel grid;
+        grid.setDataSource(veri.islem);
+        QCOMPARE(grid.rowCount(), 10000);
+        tdb->exec(change);
+        t.Last();
+        QCOMPARE(t.RecNo(), 9999);
+        t.FieldByName(QStringLiteral("no")).AsInteger(); // reads the keys to the end
+        QCOMPARE(t.RecordCount(), rowsAfter);
+        QTRY_COMPARE(grid.rowCount(), rowsAfter);
+        QCOMPARE(t.RecNo(), std::min(9999, rowsAfter - 1));
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), std::min(10000, rowsAfter));
+        QCOMPARE(loanRows(t), freshRows(veri.baglanti));
+    }
+
+    // Refresh before the keys past the first ones were read: whoever wrote meanwhile, the
+    // table then shows what a fresh read shows, and its current row stays the same loan.
+    void refreshBeforeEveryKeyIsRead_data() {
+        QTest::addColumn<QString>("writer"); // own | other | thisTable | thisTableDelete
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("value") << "own"
+                               << "UPDATE islem SET uye_no = 0 WHERE no = 9000";
+        QTest::newRow("added") << "own"
+                               << "INSERT INTO islem (uye_no) VALUES (1)";
+        QTest::newRow("deleted past the first keys") << "own"
+                                                     << "DELETE FROM islem WHERE no = 9000";
+        QTest::newRow("re-keyed past the end") << "own"
+                                               << "UPDATE islem SET no = 20000 WHERE "
+                                                  "no = 9500";
+        QTest::newRow("re-keyed to the start") << "own"
+                                               << "UPDATE islem SET no = 0 WHERE no = "
+                                                  "9500";
+        QTest::newRow("added elsewhere") << "other"
+                                         << "INSERT INTO islem (uye_no) VALUES (1)";
+        QTest::newRow("deleted elsewhere, among the first keys")
+            << "other"
+            << "DELETE FROM islem WHERE no = 2";
+        QTest::newRow("deleted elsewhere, past the first keys")
+            << "other"
+            << "DELETE FROM islem WHERE no = 9000";
+        QTest::newRow("many deleted elsewhere") << "other"
+                                                << "DELETE FROM islem WHERE no > 5000";
+        QTest::newRow("added through this table") << "thisTable"
+                                                  << "";
+        QTest::newRow("added through this table, then one elsewhere")
+            << "thisTable"
+            << "INSERT INTO islem (uye_no) VALUES (1)";
+        QTest::newRow("deleted through this table") << "thisTableDelete"
+                                                    << "";
+    }
+    void refreshBeforeEveryKeyIsRead() {
+        QFETCH(QString, writer);
+        QFETCH(QString, sql);
+        loans(1, 10000);
+        Tbag veri(nullptr, tdb->path());
+        db::Table& t = *veri.islemtb;
+        t.MoveTo(5);
+        if (writer == QLatin1String("thisTable")) {
+            t.Insert();
+            t.FieldByName(QStringLiteral("uye_no")).SetAsInteger(77);
+            t.Post();
+            QCOMPARE(t.RecNo(), 5);
+            QCOMPARE(t.RecordCount(), 10001);
+        } else if (writer == QLatin1String("thisTableDelete")) {
+            t.Delete();
+            QCOMPARE(t.RecordCount(), 9999);
+        }
+        const int current = t.FieldByName(QStringLiteral("no")).AsInteger();
+        if (writer == QLatin1String("other")) {
+            tdb->exec(sql);
+        } else if (!sql.isEmpty()) {
+            db::Query q(veri.baglanti);
+            q.SetCommandText(sql);
+            q.ExecSQL();
+        }
+        t.Refresh();
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), current);
+        const QStringList expected = freshRows(veri.baglanti);
+        QCOMPARE(t.RecordCount(), expected.size());
+        QCOMPARE(loanRows(t), expected);
+    }
+
+    // The program opens on a long history reading its first rows only: the loans table,
+    // the circulation window's grid on it and the overdue report's two statements, which
+    // are run anew when the report is asked for.
+    void programOpensOnTheFirstRows() {
+        for (int no = 1; no <= 50; ++no) {
+            tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (?, ?)"),
+                      {no, QStringLiteral("Kitap %1").arg(no)});
+        }
+        tdb->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO uye (ad_soyad) SELECT 'Üye ' || i FROM n"));
+        loans(1, 20000, 4);
+        uygulama::olustur();
+        QVERIFY(bag->islemtb->keysRead() <= kFirstKeys);
+        QCOMPARE(Form10->DBGrid1->model()->rowCount(), 20000);
+        QVERIFY(Form12->sorgusonuc->Active() && Form12->rapor->Active());
+        QVERIFY(Form12->sorgusonuc->cachedRows() <= 128);
+        QVERIFY(Form12->rapor->cachedRows() <= 128);
+        QVERIFY(bag->islemtb->keysRead() <= kFirstKeys);
+        // What the first block did not hold is read when it is needed after all.
+        QCOMPARE(Form12->sorgusonuc->RecordCount(), 5000);
+        QCOMPARE(Form12->rapor->RecordCount(), 20000);
+        // Run anew, as the report is, the overdue loans are read whole at once.
+        Form12->sorgusonuc->Close();
+        Form12->sorgusonuc->Open();
+        QCOMPARE(Form12->sorgusonuc->RecordCount(), 5000);
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    // A statement whose rows past the first block fail opens, and says so where the rest
+    // is read, each time it is tried; the first block stays as it was read.
+    void restThatFailsIsAnErrorWhereRead() {
+        loans(1, 3000);
+        Tbag veri(nullptr, tdb->path());
+        db::Query q(veri.baglanti);
+        // abs() of the smallest whole number overflows: an error of that row alone, worked
+        // out from the row so that no engine finds it before running the statement.
+        q.SetCommandText(QStringLiteral("select no, case when no = 2000 then abs(no - no - "
+                                        "9223372036854775807 - 1) else uye_no end as uye "
+                                        "from islem"));
+        q.SetRestWhenNeeded(true);
+        q.Open();
+        QVERIFY(q.Active());
+        QCOMPARE(q.FieldByName(QStringLiteral("uye")).AsInteger(), 1);
+        // Where an engine leaves the failing value out of reading the rows' keys, the
+        // failure comes with the failing row's block.
+        const auto readFailing = [&q] { return q.RecordCount() + q.valueAt(1999, 1).toInt(); };
+        for (int attempt = 0; attempt < 2; ++attempt)
+            QVERIFY_THROWS_EXCEPTION(db::Error, readFailing());
+        QCOMPARE(q.valueAt(5, 1).toInt(), 6);
+    }
+};
+
+QTEST_MAIN(AcilisTest)
+#include "tst_acilis.moc"

@@ -1,0 +1,108 @@
+// Writes the overdue letters of the library in the current folder to a new PDF and
+// records them as sent, for a monthly scheduled job: no display needed.
+#include "data/Unit2.h"
+#include "data/gecikme.h"
+#include "data/mektup.h"
+#include "data/sema.h"
+#include "data/tarih.h"
+#include "forms/mektup_baski.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "tools/kutuphane_ac.h"
+#include "tools/secenekler.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <memory>
+
+namespace {
+
+constexpr int kHata = 1;
+constexpr int kVarOlan = 2;
+
+bool var(const QString& yol) {
+    const QFileInfo bilgi(yol);
+    return bilgi.exists() || bilgi.isSymLink();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A scheduled job has no display; nothing here opens a window.
+    araclar::ekransizHazirla();
+    QGuiApplication app(argc, argv);
+    secenekler::Ayristirici secenek(
+        QStringLiteral("kutuphane-mektup"),
+        QStringLiteral(
+            "Bulunulan klasördeki kütüphanenin (db.mdb ya da db.baglanti) gecikme mektuplarını\n"
+            "yeni bir PDF dosyasına yazar ve gönderildi olarak kaydeder: geciken ödüncü\n"
+            "(\"Raporu Hazırla\" ile işaretlenmiş) olan her üyeye bir mektup. Adresi olmayan\n"
+            "üyeler son sayfada telefonlarıyla listelenir.\n"
+            "Örnek: kutuphane-mektup --isaretle mektup.pdf\n"));
+    secenek.secenekEkle(QCommandLineOption(
+        QStringLiteral("isaretle"),
+        QStringLiteral("önce geciken ödünçleri işaretler (\"Raporu Hazırla\" gibi)")));
+    secenek.konumsalEkle(
+        QStringLiteral("HEDEF"),
+        QStringLiteral("yazılacak yeni PDF dosyası (var olan bir dosyanın üzerine yazılmaz)"));
+    if (const auto cikis = secenek.ayristir(app.arguments()))
+        return *cikis;
+
+    const QString hedef = secenek.konumsallar().constFirst();
+    if (var(hedef)) {
+        secenekler::yaz(
+            QStringLiteral("%1 zaten var; mektup yazılmadı, var olan dosyaya dokunulmadı.\n")
+                .arg(hedef));
+        return kVarOlan;
+    }
+
+    bool yazildi = false;
+    try {
+        const auto baglanti = araclar::kutuphaneyiAc();
+        const QDateTime simdi = tarih::simdi();
+        if (secenek.verildi(QStringLiteral("isaretle"))) {
+            if (const auto hata = gecikme::isaretle(baglanti.get(), simdi))
+                throw db::Error(*hata);
+        }
+        const mektup::Hazirlik h = mektup::hazirla(baglanti.get(), simdi, QString());
+        if (h.bos()) {
+            secenekler::yaz(
+                QStringLiteral("Mektup yazılacak üye yok: işaretli geciken ödünç bulunamadı%1; "
+                               "%2 yazılmadı.\n")
+                    .arg(h.bekleyen ? QStringLiteral(" (%1 üyenin son mektubunun üzerinden "
+                                                     "ayarlardaki gün sayısı geçmedi)")
+                                          .arg(h.bekleyen)
+                                    : QString(),
+                         hedef));
+            return 0;
+        }
+        const mektup::Baski baski(h);
+        baski.pdfYaz(hedef);
+        yazildi = true;
+        mektup::kaydet(baglanti.get(), h);
+        QString rapor = QStringLiteral("%1 mektup yazıldı ve kaydedildi: %2 (%3 sayfa).\n")
+                            .arg(h.mektuplar.size())
+                            .arg(hedef)
+                            .arg(baski.sayfaSayisi());
+        for (int s = mektup::Hatirlatma; s <= mektup::SonUyari; ++s)
+            rapor += QStringLiteral("  %1: %2\n").arg(mektup::baslik(s)).arg(h.sayi(s));
+        if (!h.adressiz.empty())
+            rapor += QStringLiteral("Adresi olmayan %1 üye son sayfada telefonlarıyla "
+                                    "listelendi.\n")
+                         .arg(h.adressiz.size());
+        if (h.bekleyen)
+            rapor += QStringLiteral("%1 üyenin son mektubunun üzerinden ayarlardaki gün sayısı "
+                                    "geçmediği için yeni mektup yazılmadı.\n")
+                         .arg(h.bekleyen);
+        secenekler::yaz(rapor);
+    } catch (const db::Error& e) {
+        // Letters not recorded are not sent: the file this run wrote goes too.
+        if (yazildi)
+            QFile::remove(hedef);
+        secenekler::yaz(
+            QStringLiteral("Mektup yazılmadı, hiçbir şey kaydedilmedi: %1\n").arg(e.message()));
+        return kHata;
+    }
+    return 0;
+}
