@@ -101,6 +101,7 @@ std::optional<QString> isaretle(db::Connection* baglanti, const QDateTime& simdi
     const QSet<QString> gecmeyen(gecmeyenler.begin(), gecmeyenler.end());
     std::optional<int> durulan; // the loan whose date could not be read
     int sunucuda = 0;           // late, in the written form, not flagged yet
+    int ilk = 0;                // the first of those
     std::vector<int> tekTek;    // late, in another form, not flagged yet
     {
         QSqlQuery q =
@@ -121,14 +122,20 @@ std::optional<QString> isaretle(db::Connection* baglanti, const QDateTime& simdi
             }
             if (!gec || (!q.isNull(2) && q.value(2).toString() == QLatin1String("1")))
                 continue;
-            if (yazili(verildi))
-                ++sunucuda;
-            else
+            if (yazili(verildi)) {
+                if (sunucuda++ == 0)
+                    ilk = q.value(0).toInt();
+            } else {
                 tekTek.push_back(q.value(0).toInt());
+            }
         }
     }
     if (sunucuda > 0) {
-        QVariantList degerler(gecmeyenler.begin(), gecmeyenler.end());
+        // The lower bound changes no row; it makes the file engine walk the open loans
+        // by number. Without it the engine may walk them by member, rewriting the
+        // table's pages at random: five times slower on a million loans.
+        QVariantList degerler{ilk};
+        degerler.append(QVariantList(gecmeyenler.begin(), gecmeyenler.end()));
         QString sinir;
         if (durulan) {
             sinir = QStringLiteral(" and no < ?");
@@ -138,7 +145,7 @@ std::optional<QString> isaretle(db::Connection* baglanti, const QDateTime& simdi
         db::runWrite(
             baglanti,
             QStringLiteral("update islem set gunu_dolan = '1' where iade_tarih = '0' "
-                           "and (gunu_dolan is null or gunu_dolan <> '1') "
+                           "and no >= ? and (gunu_dolan is null or gunu_dolan <> '1') "
                            "and length(islem_tarih) = 10 "
                            "and substr(islem_tarih, 1, 1) <> ' ' "
                            "and substr(islem_tarih, 10, 1) <> ' ' "

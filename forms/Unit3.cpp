@@ -211,7 +211,10 @@ void TForm3::Button9Click() {
     db::Query* rapor = Form12->rapor;
     rapor->Close();
     rapor->SetCommandText(QStringLiteral("select * from islem where iade_tarih='0'"));
+    // As at opening: the open loans are read as the report or a grid walks them.
+    rapor->SetRestWhenNeeded(true);
     rapor->Open();
+    rapor->SetRestWhenNeeded(false);
     if (hata)
         throw db::Error(*hata);
 }
