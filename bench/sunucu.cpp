@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,7 @@ struct Olcu {
     std::vector<double> al;
     std::vector<double> tus;
     double gecikme = 0;
+    double yalin = 0; // the same flags written by one bare statement
     std::vector<double> okur;
 };
 
@@ -138,15 +140,42 @@ void arama(Olcu& o) {
     Form11->Close();
 }
 
-// `ornekSon`: the sample's last loan, before the lendings measured here (made today, so
-// never overdue).
-void raporlar(Olcu& o, qlonglong ornekSon) {
-    // The sample's newest 100 000 loans out and unflagged, all others back.
+// The sample's newest 100 000 loans out and unflagged, all others back. Rewriting every
+// loan leaves what no library's database has between two passes: on the server a
+// million dead row versions and a log waiting for its checkpoint, on the file a log of
+// the same. Both are settled before anything is timed, as the server's autovacuum and
+// either engine's checkpoints would have done by the next day.
+void acikOdunc(qlonglong ornekSon) {
     db::runWrite(bag->baglanti,
                  QStringLiteral("update islem set gunu_dolan = null, iade_tarih = case when no > "
                                 "? and no <= ? then '0' else '01.01.2025' end"),
                  {}, {ornekSon - kAcik, ornekSon});
+    const QSqlDatabase vt = bag->baglanti->database();
+    const QStringList cumleler =
+        vt.driverName() == QLatin1String("QPSQL")
+            ? QStringList{QStringLiteral("vacuum analyze islem"), QStringLiteral("checkpoint")}
+            : QStringList{QStringLiteral("pragma wal_checkpoint(truncate)")};
+    QSqlQuery q(vt);
+    for (const QString& cumle : cumleler)
+        if (!q.exec(cumle))
+            hata(cumle + QStringLiteral(": ") + q.lastError().text());
+}
+
+// `ornekSon`: the sample's last loan, before the lendings measured here (made today, so
+// never overdue).
+void raporlar(Olcu& o, qlonglong ornekSon) {
+    // The least any pass can take: the engine writing the same flags by one statement,
+    // with no date read and nothing decided.
+    acikOdunc(ornekSon);
     std::int64_t bas = olcum::simdiNs();
+    db::runWrite(bag->baglanti,
+                 QStringLiteral("update islem set gunu_dolan = '1' where iade_tarih = '0'"));
+    o.yalin = olcum::msSince(bas);
+    if (say(QStringLiteral("select count(*) from islem where gunu_dolan = '1'")) != kAcik)
+        hata(QStringLiteral("İşaretlenen ödünç sayısı beklenmedik."));
+
+    acikOdunc(ornekSon);
+    bas = olcum::simdiNs();
     if (!olcum::tikla(Form3->Button9))
         hata(QStringLiteral("Raporu Hazırla başarısız."));
     o.gecikme = olcum::msSince(bas);
@@ -188,10 +217,10 @@ Olcu olc() {
 void yaz(const char* motor, const Olcu& o) {
     std::printf("sunucu_%s acilis_ms=%.1f ver_ortanca_ms=%.2f ver_en_uzun_ms=%.2f "
                 "al_ortanca_ms=%.2f al_en_uzun_ms=%.2f tus_ortanca_ms=%.2f tus_en_uzun_ms=%.2f "
-                "gecikme_ms=%.0f okur_ortanca_ms=%.0f\n",
+                "gecikme_ms=%.0f yalin_yazma_ms=%.0f okur_ortanca_ms=%.0f\n",
                 motor, o.acilis, olcum::ortanca(o.ver), olcum::enUzun(o.ver), olcum::ortanca(o.al),
                 olcum::enUzun(o.al), olcum::ortanca(o.tus), olcum::enUzun(o.tus), o.gecikme,
-                olcum::ortanca(o.okur));
+                o.yalin, olcum::ortanca(o.okur));
     std::fflush(stdout);
 }
 
