@@ -147,57 +147,72 @@ private slots:
     // Refresh before the keys past the first ones were read: whoever wrote meanwhile, the
     // table then shows what a fresh read shows, and its current row stays the same loan.
     void refreshBeforeEveryKeyIsRead_data() {
-        QTest::addColumn<QString>("writer"); // own | other | thisTable | thisTableDelete
+        // own | other | thisTable | thisTableThenOther | thisTableDelete
+        QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("at"); // the row made current first
         QTest::newRow("value") << "own"
-                               << "UPDATE islem SET uye_no = 0 WHERE no = 9000";
+                               << "UPDATE islem SET uye_no = 0 WHERE no = 9000" << 5;
         QTest::newRow("added") << "own"
-                               << "INSERT INTO islem (uye_no) VALUES (1)";
+                               << "INSERT INTO islem (uye_no) VALUES (1)" << 5;
         QTest::newRow("deleted past the first keys") << "own"
-                                                     << "DELETE FROM islem WHERE no = 9000";
+                                                     << "DELETE FROM islem WHERE no = 9000" << 5;
         QTest::newRow("re-keyed past the end") << "own"
                                                << "UPDATE islem SET no = 20000 WHERE "
-                                                  "no = 9500";
+                                                  "no = 9500"
+                                               << 5;
         QTest::newRow("re-keyed to the start") << "own"
                                                << "UPDATE islem SET no = 0 WHERE no = "
-                                                  "9500";
+                                                  "9500"
+                                               << 5;
         QTest::newRow("added elsewhere") << "other"
-                                         << "INSERT INTO islem (uye_no) VALUES (1)";
+                                         << "INSERT INTO islem (uye_no) VALUES (1)" << 5;
         QTest::newRow("deleted elsewhere, among the first keys")
             << "other"
-            << "DELETE FROM islem WHERE no = 2";
+            << "DELETE FROM islem WHERE no = 2" << 5;
         QTest::newRow("deleted elsewhere, past the first keys")
             << "other"
-            << "DELETE FROM islem WHERE no = 9000";
+            << "DELETE FROM islem WHERE no = 9000" << 5;
         QTest::newRow("many deleted elsewhere") << "other"
-                                                << "DELETE FROM islem WHERE no > 5000";
+                                                << "DELETE FROM islem WHERE no > 5000" << 5;
         QTest::newRow("added through this table") << "thisTable"
-                                                  << "";
+                                                  << "" << 5;
         QTest::newRow("added through this table, then one elsewhere")
             << "thisTable"
-            << "INSERT INTO islem (uye_no) VALUES (1)";
+            << "INSERT INTO islem (uye_no) VALUES (1)" << 5;
         QTest::newRow("deleted through this table") << "thisTableDelete"
-                                                    << "";
+                                                    << "" << 5;
+        // The current row past the first keys: the refresh reads every key at once.
+        QTest::newRow("added elsewhere, current past the first keys")
+            << "other"
+            << "INSERT INTO islem (uye_no) VALUES (1)" << 9500;
+        QTest::newRow("deleted elsewhere, current past the first keys")
+            << "other"
+            << "DELETE FROM islem WHERE no = 2" << 9500;
+        QTest::newRow("added through this table past the first keys, then one by another program")
+            << "thisTableThenOther"
+            << "INSERT INTO islem (uye_no) VALUES (1)" << 9000;
     }
     void refreshBeforeEveryKeyIsRead() {
         QFETCH(QString, writer);
         QFETCH(QString, sql);
+        QFETCH(int, at);
         loans(1, 10000);
         Tbag veri(nullptr, tdb->path());
         db::Table& t = *veri.islemtb;
-        t.MoveTo(5);
-        if (writer == QLatin1String("thisTable")) {
+        t.MoveTo(at);
+        if (writer == QLatin1String("thisTable") || writer == QLatin1String("thisTableThenOther")) {
             t.Insert();
             t.FieldByName(QStringLiteral("uye_no")).SetAsInteger(77);
             t.Post();
-            QCOMPARE(t.RecNo(), 5);
+            QCOMPARE(t.RecNo(), at);
             QCOMPARE(t.RecordCount(), 10001);
         } else if (writer == QLatin1String("thisTableDelete")) {
             t.Delete();
             QCOMPARE(t.RecordCount(), 9999);
         }
         const int current = t.FieldByName(QStringLiteral("no")).AsInteger();
-        if (writer == QLatin1String("other")) {
+        if (writer == QLatin1String("other") || writer == QLatin1String("thisTableThenOther")) {
             tdb->exec(sql);
         } else if (!sql.isEmpty()) {
             db::Query q(veri.baglanti);

@@ -49,13 +49,24 @@ namespace {
 constexpr std::size_t kFirstKeys = 8192;
 } // namespace
 
-void Table::readKeys() {
+void Table::readKeys(bool every) {
     QSqlDatabase database = connection_->database();
     keysAsRead_ = false;
     ownAdded_.clear();
     // Taken before the read, so that a commit made during it counts as made after.
     engine::ChangeWatch* watch = connection_->changes();
     mark_ = followed_ && watch ? watch->mark(table_) : engine::ChangeWatch::Mark{};
+    if (every) {
+        // The count held so far sizes the read.
+        keys_.clear();
+        lastRead_ = 0;
+        allKeys_ = false;
+        readMoreKeys(0);
+        rows_ = keys_.size();
+        cache_.clear();
+        keysAsRead_ = true;
+        return;
+    }
     const std::size_t first = kFirstKeys;
     // The first keys and how many rows there are, in one statement and so in one
     // snapshot: the count is read only when the keys do not end there.
@@ -175,10 +186,15 @@ void Table::Refresh() {
         coverKeys(static_cast<std::size_t>(current_) + 1);
     const bool had = current_ >= 0 && static_cast<std::size_t>(current_) < keys_.size();
     const std::int64_t keep = had ? keys_.at(keyIndex(current_)) : 0;
+    // A row kept current past the first keys (a loan just entered, which a fresh read
+    // puts at the end) needs the keys up to it: they are read in one statement with the
+    // rest, not as the first keys, a count and a range.
+    const bool far = had && (static_cast<std::size_t>(current_) >= kFirstKeys ||
+                             (!allKeys_ && keep > lastRead_));
     if (keysStillRead())
         cache_.clear(); // the same rows: only their values are read again, when shown
     else
-        readKeys();
+        readKeys(far);
     // The keys up to the current row's, which stays current.
     if (had && !allKeys_ && keep > lastRead_)
         readMoreKeys(0, keep);

@@ -40,8 +40,9 @@ protected:
 
 private:
     void writeEntry();
-    // The keys of the first rows, and how many rows there are when the keys go on.
-    void readKeys();
+    // The keys of the first rows, and how many rows there are when the keys go on;
+    // with `every`, every key in one statement instead.
+    void readKeys(bool every = false);
     // The next keys after the last one read: `wanted` of them, or all up to `upTo`, or
     // all (0 and no `upTo`).
     void readMoreKeys(std::size_t wanted, std::optional<std::int64_t> upTo = {});
