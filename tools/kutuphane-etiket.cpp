@@ -10,7 +10,6 @@
 #include "tools/kutuphane_ac.h"
 #include "tools/secenekler.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <cstdio>
@@ -18,13 +17,9 @@
 
 namespace {
 
-constexpr int kHata = 1;
-constexpr int kVarOlan = 2;
-
-bool var(const QString& yol) {
-    const QFileInfo bilgi(yol);
-    return bilgi.exists() || bilgi.isSymLink();
-}
+using secenekler::kHata;
+using secenekler::kVarOlan;
+using secenekler::var;
 
 // "42", "1-50", "hepsi": the numbers a print takes, nothing for all; a mistake is
 // said in `hata`.

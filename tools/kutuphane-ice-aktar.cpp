@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kHata = 1;
+using secenekler::kHata;
 constexpr int kEnCokNeden = 20; // refused rows listed by a preview
 
 using secenekler::yaz;

@@ -28,19 +28,14 @@
 
 namespace {
 
-constexpr int kHata = 1;
-constexpr int kVarOlan = 2;
+using secenekler::kHata;
+using secenekler::kVarOlan;
 const QString kDosya = QStringLiteral("db.mdb");
 const QString kVarOlanMesaj =
     QStringLiteral("Bu klasörde zaten bir db.mdb var; var olan veritabanına dokunulmadı.\n"
                    "Var olan veritabanına yönetici eklemek için: kutuphane-kur --yonetici-ekle\n");
 
 using secenekler::yaz;
-
-bool varMi(const QString& yol) {
-    const QFileInfo bilgi(yol);
-    return bilgi.exists() || bilgi.isSymLink();
-}
 
 // Something is already called db.mdb here: it is left as it is (exit status 2), and
 // what it is decides what the user is told. Reads it only.
@@ -158,7 +153,7 @@ QString alinmisMesaj(const QString& nick) {
 // every refusal leaves the database as it was.
 int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin,
                  const QString& sunucu = {}) {
-    if (sunucu.isEmpty() && !varMi(kDosya)) {
+    if (sunucu.isEmpty() && !secenekler::var(kDosya)) {
         yaz(QStringLiteral("Bu klasörde db.mdb yok; yönetici eklenecek veritabanı bulunamadı. "
                            "Yeni bir veritabanı için kutuphane-kur'u --yonetici-ekle olmadan "
                            "çalıştırın.\n"));
@@ -415,7 +410,7 @@ int main(int argc, char** argv) {
         return yoneticiEkle(nickVerildi, nick, parolaStdin);
     }
 
-    if (varMi(kDosya))
+    if (secenekler::var(kDosya))
         return varOlaniAnlat();
 
     const auto okunanNick = kullaniciAdiOku(nickVerildi, nick);

@@ -12,19 +12,14 @@
 #include "tools/secenekler.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <memory>
 
 namespace {
 
-constexpr int kHata = 1;
-constexpr int kVarOlan = 2;
-
-bool var(const QString& yol) {
-    const QFileInfo bilgi(yol);
-    return bilgi.exists() || bilgi.isSymLink();
-}
+using secenekler::kHata;
+using secenekler::kVarOlan;
+using secenekler::var;
 
 } // namespace
 

@@ -7,20 +7,15 @@
 #include "tools/secenekler.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 
 namespace {
 
-constexpr int kHata = 1;
-constexpr int kVarOlan = 2;
-
-bool var(const QString& yol) {
-    const QFileInfo bilgi(yol);
-    return bilgi.exists() || bilgi.isSymLink();
-}
+using secenekler::kHata;
+using secenekler::kVarOlan;
+using secenekler::var;
 
 // The signals that ask a program to stop. They are kept blocked for the whole run and
 // taken between the copy's steps (sigtimedwait), so no handler runs amid the engine's

@@ -1,5 +1,6 @@
 #include "tools/secenekler.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <iostream>
 #include <utility>
@@ -8,6 +9,11 @@ namespace secenekler {
 
 void yaz(const QString& metin) {
     std::cerr << metin.toStdString() << std::flush;
+}
+
+bool var(const QString& yol) {
+    const QFileInfo bilgi(yol);
+    return bilgi.exists() || bilgi.isSymLink();
 }
 
 Ayristirici::Ayristirici(QString program, QString aciklama)

@@ -12,8 +12,17 @@
 
 namespace secenekler {
 
+// Every tool's exit statuses besides 0 (done): a failure or a wrong command line, and a
+// target that is already there and was left untouched.
+constexpr int kHata = 1;
+constexpr int kVarOlan = 2;
+
 // Writes to standard error at once (the tools report everything there).
 void yaz(const QString& metin);
+
+// Whether something is at `yol` already: a file, a folder, or a link (even a broken
+// one), none of which a tool writes over.
+bool var(const QString& yol);
 
 class Ayristirici {
 public:
