@@ -7,16 +7,13 @@
 #include "data/Unit2.h"
 #include "forms/Unit14.h"
 #include "forms/etiket_baski.h"
-#include "platform/report/pagepreview.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -60,34 +57,14 @@ bool olc(const QString& klasor) {
     pencere->RadioAralik->setChecked(true);
     pencere->EditBas->setText(QStringLiteral("1"));
     pencere->EditSon->setText(QString::number(kEtiket));
-    double ms = -1;
-    int sayfaSayisi = 0;
-    double bellek = 0;
-    const double onizlemeOnce = olcum::bellekMb("VmRSS");
-    const std::int64_t bas = olcum::simdiNs();
-    QTimer bekci;
-    bekci.setInterval(2);
-    QObject::connect(&bekci, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<report::PagePreview*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible() || d->pagesDrawn() == 0)
-            return;
-        ms = olcum::msSince(bas);
-        sayfaSayisi = d->pageCount();
-        bellek = olcum::bellekMb("VmRSS") - onizlemeOnce;
-        bekci.stop();
-        d->reject();
-    });
-    bekci.start();
-    ui::app().setScripted(false);
-    pencere->ButtonOnizle->click();
-    ui::app().setScripted(true);
-    if (ms < 0) {
+    const olcum::Onizleme o = olcum::onizlemeyiOlc([&] { pencere->ButtonOnizle->click(); });
+    if (o.ms < 0) {
         std::fprintf(stderr, "Önizleme açılmadı.\n");
         return false;
     }
     std::printf("etiket_onizleme etiket=%d sayfa=%d ilk_sayfa_ms=%.0f hedef_orani=%.3f "
                 "bellek_artisi_mb=%.1f\n",
-                kEtiket, sayfaSayisi, ms, ms / 300.0, bellek);
+                kEtiket, o.sayfa, o.ms, o.ms / 300.0, o.bellekMb);
     std::fflush(stdout);
     return true;
 }

@@ -11,13 +11,10 @@
 #include "forms/mektup_komutu.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/report/pagepreview.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -105,30 +102,13 @@ bool olc(const QString& klasor) {
                 olcum::ortanca(pdf) / 3000.0, static_cast<double>(boyut) / 1024.0, bellek);
 
     // The panel's own command, up to the preview's pages on the screen; closed unsaved.
-    double ms = -1;
-    int gorulen = 0;
-    const std::int64_t bas = olcum::simdiNs();
-    QTimer bekci;
-    bekci.setInterval(2);
-    QObject::connect(&bekci, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<report::PagePreview*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible() || d->pagesDrawn() == 0)
-            return;
-        ms = olcum::msSince(bas);
-        gorulen = d->pageCount();
-        bekci.stop();
-        d->reject();
-    });
-    bekci.start();
-    ui::app().setScripted(false);
-    mektupKomutu(bag->baglanti, 0);
-    ui::app().setScripted(true);
-    if (ms < 0) {
+    const olcum::Onizleme o = olcum::onizlemeyiOlc([] { mektupKomutu(bag->baglanti, 0); });
+    if (o.ms < 0) {
         std::fprintf(stderr, "Önizleme açılmadı.\n");
         return false;
     }
     std::printf("mektup_onizleme mektup=%d sayfa=%d ilk_sayfa_ms=%.0f hedef_orani=%.3f\n",
-                mektupSayisi, gorulen, ms, ms / 300.0);
+                mektupSayisi, o.sayfa, o.ms, o.ms / 300.0);
     std::fflush(stdout);
     return true;
 }

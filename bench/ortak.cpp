@@ -5,10 +5,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
+#include "platform/report/pagepreview.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -179,6 +182,29 @@ bool ekranaGelsin(QWidget* pencere) {
     }
     QCoreApplication::processEvents();
     return true;
+}
+
+Onizleme onizlemeyiOlc(const std::function<void()>& ac) {
+    Onizleme o;
+    const double once = bellekMb("VmRSS");
+    const std::int64_t bas = simdiNs();
+    QTimer bekci;
+    bekci.setInterval(2);
+    QObject::connect(&bekci, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<report::PagePreview*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->pagesDrawn() == 0)
+            return;
+        o.ms = msSince(bas);
+        o.sayfa = d->pageCount();
+        o.bellekMb = bellekMb("VmRSS") - once;
+        bekci.stop();
+        d->reject();
+    });
+    bekci.start();
+    ui::app().setScripted(false);
+    ac();
+    ui::app().setScripted(true);
+    return o;
 }
 
 } // namespace olcum

@@ -65,4 +65,14 @@ bool tikla(QPushButton* dugme);
 // Runs events until the window is on the screen; false after 30 s.
 bool ekranaGelsin(QWidget* pencere);
 
+// A preview of drawn pages, opened by `ac` as the user opens it (boxes shown for real),
+// timed up to its first page drawn on the screen and then closed unsaved: `ms` < 0 when
+// none opened; `bellekMb`, what the process grew by until then.
+struct Onizleme {
+    double ms = -1;
+    int sayfa = 0;
+    double bellekMb = 0;
+};
+Onizleme onizlemeyiOlc(const std::function<void()>& ac);
+
 } // namespace olcum
