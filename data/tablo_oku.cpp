@@ -489,7 +489,7 @@ QString seriTarih(double seri, bool sistem1904) {
     return taban.addDays(static_cast<qint64>(gun)).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-Sayfa csvCoz(const QByteArray& veri, const QString& ad) {
+Sayfa csvCoz(const QByteArray& veri, const QString& ad, Kodlama) {
     QByteArray baytlar = veri;
     QString metin;
     if (baytlar.startsWith("\xEF\xBB\xBF")) {
@@ -606,7 +606,42 @@ QStringList sayfalar(const QString& yol) {
     return kitapOku(zip, QFileInfo(yol).fileName(), acilan).sayfaAdlari;
 }
 
-Sayfa oku(const QString& yol, int sayfa) {
+QString kodlamaAdi(Kodlama kodlama) {
+    switch (kodlama) {
+    case Kodlama::Utf8:
+        return QStringLiteral("UTF-8");
+    case Kodlama::Windows1254:
+        return QStringLiteral("Windows-1254");
+    case Kodlama::Otomatik:
+        break;
+    }
+    return QStringLiteral("otomatik");
+}
+
+std::vector<SayfaBilgisi> sayfaBilgileri(const QString& yol) {
+    std::vector<SayfaBilgisi> b;
+    for (const QString& ad : sayfalar(yol))
+        b.push_back({ad, false});
+    return b;
+}
+
+std::optional<int> sayfaBul(const QString& yol, const QString& secilen) {
+    const QStringList adlar = sayfalar(yol);
+    if (secilen.isEmpty())
+        return 0;
+    const qsizetype i = adlar.indexOf(secilen);
+    if (i >= 0)
+        return static_cast<int>(i);
+    bool rakam = false;
+    const int n = secilen.toInt(&rakam);
+    if (rakam && n >= 1 && n <= adlar.size())
+        return n - 1;
+    return std::nullopt;
+}
+
+Sayfa oku(const QString& yol, int sayfa, Kodlama kodlama) {
+    if (sayfa == kIlkGorunur)
+        sayfa = 0;
     const QByteArray bas = dosyaBaytlari(yol, false);
     const QString ad = QFileInfo(yol).fileName();
     // A workbook is a zip archive, whatever the file is called.
@@ -621,7 +656,7 @@ Sayfa oku(const QString& yol, int sayfa) {
                             .arg(ad));
     if (sayfa != 0)
         throw db::Error(QStringLiteral("%1 bir .csv dosyası; tek sayfası var.").arg(ad));
-    Sayfa s = csvCoz(dosyaBaytlari(yol, true), csvAdi(yol));
+    Sayfa s = csvCoz(dosyaBaytlari(yol, true), csvAdi(yol), kodlama);
     if (s.satirlar.empty())
         throw db::Error(QStringLiteral("%1 dosyasında alınacak satır yok.").arg(ad));
     return s;

@@ -6,7 +6,10 @@
 
 #include <QString>
 #include <QStringList>
+#include "platform/db/error.h"
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tablo {
@@ -26,19 +29,50 @@ struct Satir {
 struct Sayfa {
     QString ad;
     std::vector<Satir> satirlar; // rows with at least one non-blank cell, in order
+    QString kodlama;             // a .csv: the encoding its bytes were read in ("UTF-8", ...)
+};
+
+// How a .csv's bytes become text. Otomatik decides on the bytes' evidence and refuses a
+// file it cannot decide (KodlamaHatasi); the others are the user's choice.
+enum class Kodlama { Otomatik, Utf8, Windows1254 };
+QString kodlamaAdi(Kodlama kodlama); // "UTF-8", "Windows-1254"; Otomatik: "otomatik"
+
+// A .csv that is UTF-8 but for a few bytes: refused, naming the lines that hold them,
+// until the user mends the file or picks an encoding.
+class KodlamaHatasi : public db::Error {
+public:
+    KodlamaHatasi(const QString& mesaj, std::vector<int> satirlar)
+        : db::Error(mesaj), satirlar_(std::move(satirlar)) {}
+    const std::vector<int>& satirlar() const { return satirlar_; }
+
+private:
+    std::vector<int> satirlar_;
+};
+
+struct SayfaBilgisi {
+    QString ad;
+    bool gizli = false; // hidden or very hidden in the workbook
 };
 
 // The names of a workbook's sheets in order; a .csv has one, named after the file.
 // Any failure is a db::Error with a Turkish message.
 QStringList sayfalar(const QString& yol);
+// The same with whether each is hidden.
+std::vector<SayfaBilgisi> sayfaBilgileri(const QString& yol);
+// The sheet a user means by `secilen`: its name, compared without regard to Turkish
+// case ("gizli" finds "Gizli"), or its number from 1; empty `secilen`: the first visible
+// sheet. Nothing when there is no such sheet.
+std::optional<int> sayfaBul(const QString& yol, const QString& secilen);
 
-// The rows of the sheet at `sayfa` (0 = the first). Rows past kEnCokSatir are refused
-// up front, by the sheet's own size where it states it, else as soon as one is read.
-// Any failure (not a spreadsheet, empty, too large, damaged) is a db::Error.
-Sayfa oku(const QString& yol, int sayfa = 0);
+// The rows of the sheet at `sayfa` (0 = the first; kIlkGorunur = the first sheet not
+// hidden). Rows past kEnCokSatir are refused up front, by the sheet's own size where it
+// states it, else as soon as one is read. Any failure (not a spreadsheet, empty, too
+// large, damaged, an encoding it cannot decide) is a db::Error.
+inline constexpr int kIlkGorunur = -1;
+Sayfa oku(const QString& yol, int sayfa = kIlkGorunur, Kodlama kodlama = Kodlama::Otomatik);
 
 // For the reading of .csv alone (tests use them on bytes).
-Sayfa csvCoz(const QByteArray& veri, const QString& ad);
+Sayfa csvCoz(const QByteArray& veri, const QString& ad, Kodlama kodlama = Kodlama::Otomatik);
 // The day an .xlsx serial number stands for (1900 system, or 1904 when `sistem1904`).
 QString seriTarih(double seri, bool sistem1904 = false);
 
