@@ -4,9 +4,9 @@
 // Calc write it) or a .csv file, as rows of texts. Every value comes out as the text a
 // person would type: numbers without a trailing ".0", dates as dd.mm.yyyy.
 
+#include "platform/db/error.h"
 #include <QString>
 #include <QStringList>
-#include "platform/db/error.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +20,12 @@ namespace tablo {
 inline constexpr std::int64_t kEnBuyukDosya = 50LL * 1024 * 1024;
 inline constexpr std::int64_t kEnBuyukAcilan = 256LL * 1024 * 1024;
 inline constexpr int kEnCokSatir = 200000;
+// A cell holds at most what a spreadsheet cell can (32 767 characters); a workbook's shared
+// texts are held whole while its sheet is read, so their number and their total size (as
+// held, two bytes a character) are bounded too.
+inline constexpr int kEnUzunHucre = 32767;
+inline constexpr int kEnCokDize = 1000000;
+inline constexpr std::int64_t kEnCokDizeMetni = 64LL * 1024 * 1024;
 
 struct Satir {
     int numara = 0; // the row's number in the sheet or file, from 1
@@ -39,6 +45,8 @@ QString kodlamaAdi(Kodlama kodlama); // "UTF-8", "Windows-1254"; Otomatik: "otom
 
 // A .csv that is UTF-8 but for a few bytes: refused, naming the lines that hold them,
 // until the user mends the file or picks an encoding.
+// The same for a file whose bytes fit neither encoding (bytes no Turkish Windows writes),
+// and for UTF-8 chosen on bytes that are no UTF-8.
 class KodlamaHatasi : public db::Error {
 public:
     KodlamaHatasi(const QString& mesaj, std::vector<int> satirlar)

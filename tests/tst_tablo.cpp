@@ -95,6 +95,71 @@ long enBuyukBellekMb() {
     return r.ru_maxrss / 1024;
 }
 
+// A workbook of sheets given by name, state ("" when visible) and XML, with a part of
+// shared strings when one is given.
+struct SayfaParcasi {
+    QString ad;
+    QString durum;
+    QByteArray xml;
+};
+void kitapYaz(const QString& yol, const QList<SayfaParcasi>& sayfalar,
+              const QByteArray& dizeler = {}) {
+    QByteArray iliskiler = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://"
+                           "schemas.openxmlformats.org/package/2006/relationships\">";
+    QByteArray kitap = "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/"
+                       "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                       "officeDocument/2006/relationships\"><sheets>";
+    QList<std::pair<QString, QByteArray>> parcalar;
+    for (qsizetype i = 0; i < sayfalar.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        iliskiler += "<Relationship Id=\"rId" + n +
+                     "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                     "relationships/worksheet\" Target=\"worksheets/sheet" +
+                     n + ".xml\"/>";
+        kitap += "<sheet name=\"" + sayfalar[i].ad.toUtf8() + "\" sheetId=\"" + n + "\"";
+        if (!sayfalar[i].durum.isEmpty())
+            kitap += " state=\"" + sayfalar[i].durum.toUtf8() + "\"";
+        kitap += " r:id=\"rId" + n + "\"/>";
+        parcalar.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), sayfalar[i].xml});
+    }
+    if (!dizeler.isEmpty()) {
+        iliskiler += "<Relationship Id=\"rIdS\" Type=\"http://schemas.openxmlformats.org/"
+                     "officeDocument/2006/relationships/sharedStrings\" "
+                     "Target=\"sharedStrings.xml\"/>";
+        parcalar.append({QStringLiteral("xl/sharedStrings.xml"), dizeler});
+    }
+    iliskiler += "</Relationships>";
+    kitap += "</sheets></workbook>";
+    parcalar.prepend({QStringLiteral("xl/workbook.xml"), kitap});
+    parcalar.prepend({QStringLiteral("xl/_rels/workbook.xml.rels"), iliskiler});
+    kitapYap(yol, parcalar);
+}
+
+// A sheet of one cell: its reference, its attributes and what is inside it.
+QByteArray tekHucre(const QByteArray& ref, const QByteArray& nitelik, const QByteArray& ic) {
+    return kSayfaBasi + "<sheetData><row r=\"" + ref.mid(1) + "\"><c r=\"" + ref + "\" " + nitelik +
+           ">" + ic + "</c></row></sheetData></worksheet>";
+}
+QByteArray satirIci(const QByteArray& metin) {
+    return "<is><t>" + metin + "</t></is>";
+}
+
+// The workbook the sheet choices are tried on: two hidden sheets first, then sheets whose
+// names differ only by the Turkish i's; each holds its own name.
+QString sayfaliKitap(const QTemporaryDir& dir) {
+    const QString yol = dir.filePath(QStringLiteral("sayfali.xlsx"));
+    QList<SayfaParcasi> sayfalar;
+    for (const auto& [ad, durum] :
+         {std::pair{QStringLiteral("Gizli"), QStringLiteral("hidden")},
+          std::pair{QStringLiteral("Çok Gizli"), QStringLiteral("veryHidden")},
+          std::pair{QStringLiteral("İSTANBUL"), QString()},
+          std::pair{QStringLiteral("IRMAK"), QStringLiteral("visible")},
+          std::pair{QStringLiteral("İrmak"), QString()}})
+        sayfalar.append({ad, durum, tekHucre("A1", "t=\"inlineStr\"", satirIci(ad.toUtf8()))});
+    kitapYaz(yol, sayfalar);
+    return yol;
+}
+
 } // namespace
 
 class TabloTest : public QObject {
@@ -103,19 +168,25 @@ class TabloTest : public QObject {
 private slots:
     void fikstur_data() {
         QTest::addColumn<QString>("dosya");
-        QTest::newRow("Calc .xlsx") << QStringLiteral("liste_calc.xlsx");
-        QTest::newRow("Calc .csv (UTF-8, virgül)") << QStringLiteral("kitaplar.csv");
+        QTest::addColumn<QString>("kodlama");
+        QTest::newRow("Calc .xlsx") << QStringLiteral("liste_calc.xlsx") << QString();
+        QTest::newRow("Calc .csv (UTF-8, virgül)")
+            << QStringLiteral("kitaplar.csv") << QStringLiteral("UTF-8");
         QTest::newRow("Excel .csv UTF-8 (BOM, noktalı virgül)")
-            << QStringLiteral("kitaplar_bom.csv");
-        QTest::newRow("eski Excel .csv (Windows-1254)") << QStringLiteral("kitaplar_1254.csv");
+            << QStringLiteral("kitaplar_bom.csv") << QStringLiteral("UTF-8");
+        QTest::newRow("eski Excel .csv (Windows-1254)")
+            << QStringLiteral("kitaplar_1254.csv") << QStringLiteral("Windows-1254");
     }
     // Every form gives the same rows: Turkish letters, quotes and line breaks intact,
     // the empty row left out with the numbering kept, numbers stored as text and as
     // numbers alike, dates from serials as dd.mm.yyyy.
     void fikstur() {
         QFETCH(QString, dosya);
+        QFETCH(QString, kodlama);
         const tablo::Sayfa s = tablo::oku(veri(dosya));
         QCOMPARE(satirlar(s), kKitaplar);
+        // A workbook's texts have no encoding to choose; a .csv says which it was read in.
+        QCOMPARE(s.kodlama, kodlama);
     }
 
     void sayfalar() {
@@ -163,11 +234,290 @@ private slots:
             << QByteArray("Liste\na;b\n1;2,5\n") << QStringList{"1: Liste", "2: a|b", "3: 1|2,5"};
         QTest::newRow("çoğunluktaki ayırıcı")
             << QByteArray("a,b,c\nx;y,z\n") << QStringList{"1: a|b|c", "2: x;y|z"};
+        // The separator is the one that splits the header and the rows alike, not the
+        // character seen most.
+        QTest::newRow("noktalı virgül, virgüllü adresler")
+            << QByteArray("Ad Soyad;Adres;Telefon\nAyşe Yıldız;Atatürk Cad., No: 5, Kadıköy, "
+                          "İstanbul;0532\nÖmer Çelik;Bağdat Cad., Kat 2, Daire 4, Maltepe, "
+                          "İstanbul;0212\n")
+            << QStringList{"1: Ad Soyad|Adres|Telefon",
+                           "2: Ayşe Yıldız|Atatürk Cad., No: 5, Kadıköy, İstanbul|0532",
+                           "3: Ömer Çelik|Bağdat Cad., Kat 2, Daire 4, Maltepe, İstanbul|0212"};
+        QTest::newRow("sekme, virgüllü notlar")
+            << QByteArray("Ad\tNot\nAli\tA, B, C\nVeli\tD, E, F\n")
+            << QStringList{"1: Ad|Not", "2: Ali|A, B, C", "3: Veli|D, E, F"};
+        QTest::newRow("tırnak içindeki noktalı virgüller sayılmaz")
+            << QByteArray("a,b\n\"x;y;z;w\",1\n\"p;q;r\",2\n")
+            << QStringList{"1: a|b", "2: x;y;z;w|1", "3: p;q;r|2"};
+        QTest::newRow("hücre ortasındaki tırnak bir harftir")
+            << QByteArray("Ad;Ölçü;Adet\nDisket;3,5\";10\nKaset;5,25\";4\n")
+            << QStringList{"1: Ad|Ölçü|Adet", "2: Disket|3,5\"|10", "3: Kaset|5,25\"|4"};
+        QTest::newRow("tek sütun")
+            << QByteArray("Ad\nAli\nVeli\n") << QStringList{"1: Ad", "2: Ali", "3: Veli"};
+        // After a closing quote the cell goes on as typed up to the separator; a quote
+        // there is a letter and opens nothing.
+        QTest::newRow("kapanan tırnaktan sonra yazı")
+            << QByteArray("\"ab\"c,d\n\"ab\"c\"d\",e\n\"x\" ,y\n")
+            << QStringList{"1: abc|d", "2: abc\"d\"|e", "3: x |y"};
     }
     void csv() {
         QFETCH(QByteArray, bayt);
         QFETCH(QStringList, beklenen);
         QCOMPARE(satirlar(tablo::csvCoz(bayt, QStringLiteral("t"))), beklenen);
+    }
+
+    // The encoding is decided on the bytes' evidence, or is the user's choice.
+    void kodlama_data() {
+        QTest::addColumn<QByteArray>("bayt");
+        QTest::addColumn<int>("secim");
+        QTest::addColumn<QStringList>("beklenen");
+        QTest::addColumn<QString>("kodlama");
+        const int oto = int(tablo::Kodlama::Otomatik);
+        const int utf8 = int(tablo::Kodlama::Utf8);
+        const int eski = int(tablo::Kodlama::Windows1254);
+        QTest::newRow("UTF-8") << QByteArray("Çalıkuşu;Reşat\n") << oto
+                               << QStringList{"1: Çalıkuşu|Reşat"} << "UTF-8";
+        QTest::newRow("ASCII") << QByteArray("a,b\n") << oto << QStringList{"1: a|b"} << "UTF-8";
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF"
+                                           "a,b\n")
+                             << oto << QStringList{"1: a|b"} << "UTF-8";
+        QTest::newRow("Windows-1254") << QByteArray("\xC7"
+                                                    "al\xFDku\xFEu;Re\xFE"
+                                                    "at\n")
+                                      << oto << QStringList{"1: Çalıkuşu|Reşat"} << "Windows-1254";
+        QTest::newRow("UTF-8 seçili") << QByteArray("Çalıkuşu;Reşat\n") << utf8
+                                      << QStringList{"1: Çalıkuşu|Reşat"} << "UTF-8";
+        // The user's choice is taken even where the bytes say otherwise.
+        QTest::newRow("Windows-1254 seçili, UTF-8 baytlarla")
+            << QByteArray("Çalıkuşu\x92\n") << eski << QStringList{"1: Ã‡alÄ±kuÅŸu’"}
+            << "Windows-1254";
+    }
+    void kodlama() {
+        QFETCH(QByteArray, bayt);
+        QFETCH(int, secim);
+        QFETCH(QStringList, beklenen);
+        QFETCH(QString, kodlama);
+        const tablo::Sayfa s =
+            tablo::csvCoz(bayt, QStringLiteral("t"), static_cast<tablo::Kodlama>(secim));
+        QCOMPARE(satirlar(s), beklenen);
+        QCOMPARE(s.kodlama, kodlama);
+    }
+
+    // A file that is UTF-8 but for a few bytes is refused, naming the lines of the file
+    // (as a text editor counts them) that hold the stray bytes.
+    void kodlamaHatasi_data() {
+        QTest::addColumn<QByteArray>("bayt");
+        QTest::addColumn<int>("secim");
+        QTest::addColumn<QList<int>>("satirNumaralari");
+        QTest::addColumn<QString>("parca");
+        const int oto = int(tablo::Kodlama::Otomatik);
+        QTest::newRow("UTF-8 içinde tek bayt")
+            << QByteArray("Ad;Yazar\nÇalıkuşu;Reşat\x92\nİnce Memed;Yaşar\n") << oto
+            << QList<int>{2} << QStringLiteral("satırda UTF-8 olmayan bayt var: 2.");
+        QTest::newRow("iki satırda") << QByteArray("Ad\n\x92Ş\nb\n\xFE\xFE\n") << oto
+                                     << QList<int>{2, 4} << QStringLiteral("2 ve 4.");
+        QByteArray cok = "Şiir\n";
+        QList<int> cokSatir;
+        for (int i = 2; i <= 14; ++i) {
+            cok += "x\x92\n";
+            cokSatir << i;
+        }
+        QTest::newRow("on üç satırda")
+            << cok << oto << cokSatir
+            << QStringLiteral("2, 3, 4, 5, 6, 7, 8, 9, 10, 11 ve 3 satır daha");
+        QTest::newRow("tırnak içinde satır sonundan sonra")
+            << QByteArray("a;\"Ç\nb\x92\"\n") << oto << QList<int>{2} << QStringLiteral("2.");
+        QTest::newRow("UTF-8 seçili, Windows-1254 dosya")
+            << QByteArray("Ad\n\xC7"
+                          "al\xFDku\xFEu\n")
+            << int(tablo::Kodlama::Utf8) << QList<int>{2} << QStringLiteral("Windows-1254");
+        // Bytes no Turkish Windows writes: neither encoding would read them right.
+        QTest::newRow("ne UTF-8 ne Windows-1254")
+            << QByteArray("a;b\n\x81x;\x8D\n") << oto << QList<int>{2}
+            << QStringLiteral("ne UTF-8 ne de Windows-1254");
+    }
+    void kodlamaHatasi() {
+        QFETCH(QByteArray, bayt);
+        QFETCH(int, secim);
+        QFETCH(QList<int>, satirNumaralari);
+        QFETCH(QString, parca);
+        try {
+            tablo::csvCoz(bayt, QStringLiteral("liste"), static_cast<tablo::Kodlama>(secim));
+            QFAIL("read");
+        } catch (const tablo::KodlamaHatasi& e) {
+            QCOMPARE(QList<int>(e.satirlar().begin(), e.satirlar().end()), satirNumaralari);
+            QVERIFY2(e.message().contains(parca), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("liste ")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("kodlama")), qPrintable(e.message()));
+        }
+    }
+
+    // A quote that opens a cell and never closes would take the rest of the file into
+    // that cell: the file is refused, naming the line where the quote opened.
+    void tirnakKapanmaz_data() {
+        QTest::addColumn<QByteArray>("bayt");
+        QTest::addColumn<int>("satir");
+        QTest::newRow("üçüncü satırda") << QByteArray("a,b\n1,2\n\"açık,3\n4,5\n") << 3;
+        QTest::newRow("satır sonlu bir hücreden sonra")
+            << QByteArray("a,b\n\"x\ny\",1\n2,\"açık\n") << 4;
+        QTest::newRow("son tırnak çift yazılmış") << QByteArray("a;\"b\"\"\n") << 1;
+        QTest::newRow("ardından çok uzun bir yazı")
+            << QByteArray("a\n\"") + QByteArray(40000, 'x') << 2;
+    }
+    void tirnakKapanmaz() {
+        QFETCH(QByteArray, bayt);
+        QFETCH(int, satir);
+        try {
+            tablo::csvCoz(bayt, QStringLiteral("liste"));
+            QFAIL("read");
+        } catch (const db::Error& e) {
+            QVERIFY2(
+                e.message().contains(QStringLiteral("%1. satırında açılan tırnak (\")").arg(satir)),
+                qPrintable(e.message()));
+        }
+    }
+
+    // A number cell's whole number comes out with all its digits; past what a double
+    // holds exactly, as the file writes it.
+    void uzunSayi_data() {
+        QTest::addColumn<QByteArray>("v");
+        QTest::addColumn<QString>("metin");
+        QTest::newRow("ISBN") << QByteArray("9789750719387") << "9789750719387";
+        QTest::newRow("16 hane") << QByteArray("1234567890123456") << "1234567890123456";
+        QTest::newRow("eksi 16 hane") << QByteArray("-1234567890123456") << "-1234567890123456";
+        QTest::newRow("2^53 - 1") << QByteArray("9007199254740991") << "9007199254740991";
+        QTest::newRow("üslü yazılmış") << QByteArray("1.2345678901234E+15") << "1234567890123400";
+        QTest::newRow("2^53 + 1") << QByteArray("9007199254740993") << "9007199254740993";
+        QTest::newRow("20 hane") << QByteArray("12345678901234567890") << "12345678901234567890";
+        QTest::newRow("1E+20") << QByteArray("1E+20") << "1E+20";
+        QTest::newRow("kesirli") << QByteArray("12.5") << "12.5";
+        QTest::newRow("uzun kesirli") << QByteArray("1234567.125") << "1234567.125";
+        QTest::newRow("0.1") << QByteArray("0.1") << "0.1";
+    }
+    void uzunSayi() {
+        QFETCH(QByteArray, v);
+        QFETCH(QString, metin);
+        QTemporaryDir dir;
+        const QString yol = dir.filePath(QStringLiteral("sayi.xlsx"));
+        kitapYaz(yol, {{QStringLiteral("Sayfa1"), {}, tekHucre("B2", "", "<v>" + v + "</v>")}});
+        QCOMPARE(satirlar(tablo::oku(yol)), QStringList{QStringLiteral("2: |") + metin});
+    }
+
+    // Hidden sheets are told apart; the first visible one is read when none is named.
+    void gizliSayfalar() {
+        QTemporaryDir dir;
+        const QString yol = sayfaliKitap(dir);
+        QStringList bilgiler;
+        for (const tablo::SayfaBilgisi& b : tablo::sayfaBilgileri(yol))
+            bilgiler << b.ad + (b.gizli ? QStringLiteral(" (gizli)") : QString());
+        QCOMPARE(bilgiler,
+                 (QStringList{"Gizli (gizli)", "Çok Gizli (gizli)", "İSTANBUL", "IRMAK", "İrmak"}));
+        QCOMPARE(tablo::oku(yol).ad, QStringLiteral("İSTANBUL"));
+        QCOMPARE(satirlar(tablo::oku(yol)), QStringList{QStringLiteral("1: İSTANBUL")});
+        QCOMPARE(tablo::oku(yol, 0).ad, QStringLiteral("Gizli"));
+
+        // Every sheet hidden: the first is the one there is.
+        const QString hepsi = dir.filePath(QStringLiteral("hepsi.xlsx"));
+        kitapYaz(hepsi, {{QStringLiteral("Bir"), QStringLiteral("hidden"),
+                          tekHucre("A1", "t=\"inlineStr\"", satirIci("bir"))},
+                         {QStringLiteral("İki"), QStringLiteral("veryHidden"),
+                          tekHucre("A1", "t=\"inlineStr\"", satirIci("iki"))}});
+        QCOMPARE(tablo::oku(hepsi).ad, QStringLiteral("Bir"));
+        QCOMPARE(tablo::sayfaBul(hepsi, QString()), std::optional<int>(0));
+
+        // A .csv has its one sheet, visible.
+        const QString csv = veri(QStringLiteral("kitaplar.csv"));
+        QCOMPARE(tablo::sayfaBilgileri(csv).size(), std::size_t(1));
+        QVERIFY(!tablo::sayfaBilgileri(csv).front().gizli);
+        QCOMPARE(tablo::sayfaBul(csv, QString()), std::optional<int>(0));
+    }
+
+    void sayfaBul_data() {
+        QTest::addColumn<QString>("secilen");
+        QTest::addColumn<int>("sayfa"); // -1: none
+        QTest::newRow("boş: ilk görünen") << QString() << 2;
+        QTest::newRow("gizli") << QStringLiteral("gizli") << 0;
+        QTest::newRow("GİZLİ") << QStringLiteral("GİZLİ") << 0;
+        QTest::newRow("çok gizli") << QStringLiteral("çok gizli") << 1;
+        QTest::newRow("istanbul") << QStringLiteral("istanbul") << 2;
+        QTest::newRow("İstanbul") << QStringLiteral("İstanbul") << 2;
+        QTest::newRow("IRMAK, tam") << QStringLiteral("IRMAK") << 3;
+        QTest::newRow("ırmak") << QStringLiteral("ırmak") << 3;
+        QTest::newRow("irmak") << QStringLiteral("irmak") << 4;
+        QTest::newRow("numara") << QStringLiteral("4") << 3;
+        QTest::newRow("olmayan numara") << QStringLiteral("9") << -1;
+        QTest::newRow("sıfır") << QStringLiteral("0") << -1;
+        QTest::newRow("olmayan ad") << QStringLiteral("Ankara") << -1;
+    }
+    void sayfaBul() {
+        QFETCH(QString, secilen);
+        QFETCH(int, sayfa);
+        QTemporaryDir dir;
+        const std::optional<int> bulunan = tablo::sayfaBul(sayfaliKitap(dir), secilen);
+        QCOMPARE(bulunan, sayfa < 0 ? std::nullopt : std::optional<int>(sayfa));
+    }
+
+    // A cell longer than a spreadsheet's cell can be refuses the file, naming the cell.
+    void uzunHucre_data() {
+        QTest::addColumn<QString>("tur");
+        QTest::addColumn<int>("uzunluk");
+        QTest::addColumn<QString>("hucre"); // empty: read
+        const int sinir = tablo::kEnUzunHucre;
+        QTest::newRow("csv") << QStringLiteral("csv") << sinir + 1 << QStringLiteral("B2");
+        QTest::newRow("csv, tırnaklı")
+            << QStringLiteral("csvTirnak") << sinir + 1 << QStringLiteral("B2");
+        QTest::newRow("csv, sınırda") << QStringLiteral("csv") << sinir << QString();
+        QTest::newRow("satır içi") << QStringLiteral("satirIci") << 40000 << QStringLiteral("C5");
+        QTest::newRow("satır içi, sınırda") << QStringLiteral("satirIci") << sinir << QString();
+        QTest::newRow("paylaşılan")
+            << QStringLiteral("paylasilan") << sinir + 1 << QStringLiteral("D7");
+        QTest::newRow("formül sonucu") << QStringLiteral("formul") << 40000 << QStringLiteral("E9");
+    }
+    void uzunHucre() {
+        QFETCH(QString, tur);
+        QFETCH(int, uzunluk);
+        QFETCH(QString, hucre);
+        QTemporaryDir dir;
+        const QByteArray uzun(uzunluk, 'y');
+        QString yol = dir.filePath(QStringLiteral("uzun.xlsx"));
+        if (tur.startsWith(QLatin1String("csv"))) {
+            yol = dir.filePath(QStringLiteral("uzun.csv"));
+            QFile f(yol);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a,b\nx," + (tur == QLatin1String("csv") ? uzun : '"' + uzun + '"') + "\n");
+        } else if (tur == QLatin1String("satirIci")) {
+            kitapYaz(
+                yol,
+                {{QStringLiteral("S"), {}, tekHucre("C5", "t=\"inlineStr\"", satirIci(uzun))}});
+        } else if (tur == QLatin1String("paylasilan")) {
+            // A second long text no cell uses is no matter.
+            const QByteArray dizeler =
+                "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
+                "spreadsheetml/2006/main\"><si><t>kısa</t></si><si><t>" +
+                uzun + "</t></si><si><t>" + uzun + "z</t></si></sst>";
+            kitapYaz(yol,
+                     {{QStringLiteral("S"),
+                       {},
+                       kSayfaBasi + "<sheetData><row r=\"6\"><c r=\"A6\" t=\"s\"><v>0</v></c>"
+                                    "</row><row r=\"7\"><c r=\"D7\" t=\"s\"><v>1</v></c></row>"
+                                    "</sheetData></worksheet>"}},
+                     dizeler);
+        } else {
+            kitapYaz(yol, {{QStringLiteral("S"),
+                            {},
+                            tekHucre("E9", "t=\"str\"", "<f>A1</f><v>" + uzun + "</v>")}});
+        }
+        try {
+            const tablo::Sayfa s = tablo::oku(yol);
+            QVERIFY2(hucre.isEmpty(), "read");
+            QCOMPARE(s.satirlar.back().hucreler.back().size(), uzunluk);
+        } catch (const db::Error& e) {
+            QVERIFY2(!hucre.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("%1 hücresi").arg(hucre)),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("32.767 karakter")),
+                     qPrintable(e.message()));
+        }
     }
 
     void seriTarih_data() {
@@ -291,6 +641,12 @@ private slots:
             << QStringLiteral("milyon") << QStringLiteral("200.000 satır");
         QTest::newRow("1 000 000 satır .csv")
             << QStringLiteral("milyonCsv") << QStringLiteral("200.000 satır");
+        QTest::newRow("milyonlarca paylaşılan metin, sayısı yazılı")
+            << QStringLiteral("dizeSayili") << QStringLiteral("en çok 1.000.000 ayrı metin");
+        QTest::newRow("milyonlarca paylaşılan metin, sayısız")
+            << QStringLiteral("dizeSayisiz") << QStringLiteral("en çok 1.000.000 ayrı metin");
+        QTest::newRow("paylaşılan metinler toplam 64 MB'tan çok")
+            << QStringLiteral("dizeToplam") << QStringLiteral("64 MB");
         QTest::newRow("olmayan dosya") << QStringLiteral("yok") << QStringLiteral("bulunamadı");
     }
     // Each is refused with its Turkish message, within a bounded memory.
@@ -367,6 +723,42 @@ private slots:
             kitapYap(yol, {{QStringLiteral("xl/_rels/workbook.xml.rels"), kIliskiler},
                            {QStringLiteral("xl/workbook.xml"), kKitap},
                            {QStringLiteral("xl/worksheets/sheet1.xml"), sayfa}});
+        } else if (tur.startsWith(QLatin1String("dize"))) {
+            // Shared texts past the bounds: a count stated up front (with few texts behind
+            // it), a million and one tiny texts, or long texts adding up past the bound.
+            Zip zip(yol);
+            QVERIFY(zip.acik());
+            const QByteArray ust = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas."
+                                   "openxmlformats.org/spreadsheetml/2006/main\"";
+            for (const auto& [ad, icerik] :
+                 {std::pair{QStringLiteral("xl/_rels/workbook.xml.rels"), kIliskiler},
+                  std::pair{QStringLiteral("xl/workbook.xml"), kKitap},
+                  std::pair{QStringLiteral("xl/worksheets/sheet1.xml"),
+                            tekHucre("A1", "t=\"s\"", "<v>0</v>")}}) {
+                QVERIFY(zip.parca(ad));
+                QVERIFY(zip.yaz(icerik));
+                QVERIFY(zip.parcaBitti());
+            }
+            QVERIFY(zip.parca(QStringLiteral("xl/sharedStrings.xml"), 1));
+            if (tur == QLatin1String("dizeSayili")) {
+                QVERIFY(zip.yaz(ust + " count=\"5000000\" uniqueCount=\"5000000\">"
+                                      "<si><t>a</t></si><si><t>b</t></si></sst>"));
+            } else {
+                QVERIFY(zip.yaz(ust + ">"));
+                const int adet = tur == QLatin1String("dizeSayisiz") ? 1000 : 110;
+                const int tekrar = tur == QLatin1String("dizeSayisiz") ? 1001 : 20;
+                const QByteArray dize =
+                    tur == QLatin1String("dizeSayisiz")
+                        ? QByteArray("<si><t>a</t></si>")
+                        : "<si><t>" + QByteArray(tablo::kEnUzunHucre, 'y') + "</t></si>";
+                QByteArray parca;
+                for (int i = 0; i < adet; ++i)
+                    parca += dize;
+                for (int i = 0; i < tekrar; ++i)
+                    QVERIFY(zip.yaz(parca));
+                QVERIFY(zip.yaz("</sst>"));
+            }
+            QVERIFY(zip.parcaBitti());
         } else if (tur == QLatin1String("milyonCsv")) {
             yol = dir.filePath(QStringLiteral("liste.csv"));
             f.setFileName(yol);
