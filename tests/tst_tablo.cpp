@@ -89,7 +89,33 @@ const QByteArray kSayfaBasi =
     "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
     "2006/main\">";
 
+// A figure of /proc/self/status in MB, or -1.
+long durumMb(const QByteArray& ad) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& satir : f.readAll().split('\n'))
+        if (satir.startsWith(ad + ':'))
+            return satir.mid(ad.size() + 1).trimmed().split(' ').front().toLong() / 1024;
+    return -1;
+}
+
+// Starts a measure of memory afresh: the peak so far (the fixtures earlier cases built,
+// and under the sanitizers the freed memory they hold back) is forgotten, and what is
+// resident now is returned, to be taken off. Where the kernel cannot be asked to forget
+// the peak, nothing is taken off and the peak is the process's own.
+long bellekOlcumuBaslat() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (!f.open(QIODevice::WriteOnly) || f.write("5") != 1)
+        return 0;
+    f.close();
+    return std::max(0L, durumMb("VmRSS"));
+}
+
 long enBuyukBellekMb() {
+    const long hwm = durumMb("VmHWM");
+    if (hwm >= 0)
+        return hwm;
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return r.ru_maxrss / 1024;
@@ -772,6 +798,7 @@ private slots:
         }
         f.close();
 
+        const long oncesi = bellekOlcumuBaslat();
         QElapsedTimer sure;
         sure.start();
         try {
@@ -781,14 +808,15 @@ private slots:
             QVERIFY2(e.message().contains(mesaj), qPrintable(e.message()));
         }
         QVERIFY2(sure.elapsed() < 20000, qPrintable(QString::number(sure.elapsed())));
-        // The bombs unpack to hundreds of megabytes; reading them keeps far less. (The
+        // The bombs unpack to hundreds of megabytes; reading them takes far less. (The
         // sanitizers' own bookkeeping roughly doubles what a build under them takes.)
 #if defined(__SANITIZE_ADDRESS__)
         const long sinir = 800;
 #else
         const long sinir = 400;
 #endif
-        QVERIFY2(enBuyukBellekMb() < sinir, qPrintable(QString::number(enBuyukBellekMb())));
+        const long okurken = enBuyukBellekMb() - oncesi;
+        QVERIFY2(okurken < sinir, qPrintable(QString::number(okurken)));
     }
 };
 
