@@ -547,7 +547,8 @@ QString csvMetni(QByteArrayView baytlar, const QString& ad, Kodlama& kodlama) {
                             .arg(ad));
     // A byte-order mark says UTF-8 but is no part of the text; read as Windows-1254 it
     // would be three letters before the first cell.
-    if (baytlar.startsWith("\xEF\xBB\xBF"))
+    const bool bom = baytlar.startsWith("\xEF\xBB\xBF");
+    if (bom)
         baytlar = baytlar.sliced(3);
     if (kodlama == Kodlama::Windows1254)
         return windows1254(baytlar);
@@ -564,7 +565,7 @@ QString csvMetni(QByteArrayView baytlar, const QString& ad, Kodlama& kodlama) {
                             b.utf8Degil.satirlar);
     // UTF-8 that holds stray bytes is neither one thing nor the other: read as
     // Windows-1254 every Turkish letter in it would come out as two wrong ones.
-    if (b.cokBaytli > 0)
+    if (b.cokBaytli > 0 || bom)
         throw KodlamaHatasi(
             QStringLiteral("%1 dosyası UTF-8 kodlamasıyla yazılmış, ama %2 UTF-8 olmayan bayt "
                            "var: %3. Dosyayı düzeltip UTF-8 olarak yeniden kaydedin ya da "
@@ -679,9 +680,8 @@ public:
         if (tirnak && kesin)
             throw db::Error(QStringLiteral("%1 dosyasının %2. satırında açılan tırnak (\") "
                                            "hiç kapanmıyor; dosyanın geri kalanı tek bir "
-                                           "hücreye girerdi. Tırnağı kapatın ya da silin, ya "
-                                           "da dosyayı Excel'de ya da LibreOffice Calc'ta "
-                                           "düzeltip yeniden kaydedin.")
+                                           "hücreye girerdi. Tırnağı kapatıp ya da silip "
+                                           "dosyayı yeniden kaydedin.")
                                 .arg(ad_)
                                 .arg(tirnakSatiri));
         hucreBitti();

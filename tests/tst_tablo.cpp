@@ -340,6 +340,10 @@ private slots:
         QTest::newRow("UTF-8 içinde tek bayt")
             << QByteArray("Ad;Yazar\nÇalıkuşu;Reşat\x92\nİnce Memed;Yaşar\n") << oto
             << QList<int>{2} << QStringLiteral("satırda UTF-8 olmayan bayt var: 2.");
+        QTest::newRow("BOM'lu, tek bayt")
+            << QByteArray("\xEF\xBB\xBF"
+                          "Ad\nx\x92\n")
+            << oto << QList<int>{2} << QStringLiteral("satırda UTF-8 olmayan bayt var: 2.");
         QTest::newRow("iki satırda") << QByteArray("Ad\n\x92Ş\nb\n\xFE\xFE\n") << oto
                                      << QList<int>{2, 4} << QStringLiteral("2 ve 4.");
         QByteArray cok = "Şiir\n";
