@@ -501,6 +501,7 @@ private slots:
         QTest::newRow("satır içi, sınırda") << QStringLiteral("satirIci") << sinir << QString();
         QTest::newRow("paylaşılan")
             << QStringLiteral("paylasilan") << sinir + 1 << QStringLiteral("D7");
+        QTest::newRow("paylaşılan, sınırda") << QStringLiteral("paylasilan") << sinir << QString();
         QTest::newRow("formül sonucu") << QStringLiteral("formul") << 40000 << QStringLiteral("E9");
     }
     void uzunHucre() {
@@ -520,11 +521,11 @@ private slots:
                 yol,
                 {{QStringLiteral("S"), {}, tekHucre("C5", "t=\"inlineStr\"", satirIci(uzun))}});
         } else if (tur == QLatin1String("paylasilan")) {
-            // A second long text no cell uses is no matter.
+            // A longer text no cell uses is no matter.
             const QByteArray dizeler =
                 "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
                 "spreadsheetml/2006/main\"><si><t>kısa</t></si><si><t>" +
-                uzun + "</t></si><si><t>" + uzun + "z</t></si></sst>";
+                uzun + "</t></si><si><t>" + QByteArray(40000, 'z') + "</t></si></sst>";
             kitapYaz(yol,
                      {{QStringLiteral("S"),
                        {},
@@ -540,6 +541,7 @@ private slots:
         try {
             const tablo::Sayfa s = tablo::oku(yol);
             QVERIFY2(hucre.isEmpty(), "read");
+            QVERIFY(!s.satirlar.empty() && !s.satirlar.back().hucreler.isEmpty());
             QCOMPARE(s.satirlar.back().hucreler.back().size(), uzunluk);
         } catch (const db::Error& e) {
             QVERIFY2(!hucre.isEmpty(), qPrintable(e.message()));
