@@ -478,7 +478,7 @@ qsizetype utf8Boyu(QByteArrayView b, qsizetype i) {
 }
 
 // The lines (of the file, from 1, as a text editor counts them) that hold a byte the
-// test refuses; only the first lines are kept, all are counted.
+// check refuses; only the first lines are kept, all are counted.
 struct SatirListesi {
     std::vector<int> satirlar;
     int toplam = 0;
