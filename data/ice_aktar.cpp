@@ -24,7 +24,8 @@ namespace iceaktar {
 
 namespace {
 
-constexpr int kAdim = 500; // rows between two calls of the progress callback
+constexpr int kAdim = 500;       // rows between two calls of the progress callback
+constexpr int kTopluSatir = 100; // rows written by one statement
 // Names tried for the list of refused rows beside its file before giving up.
 constexpr int kEnCokReddedilenDosyasi = 99;
 
@@ -543,7 +544,8 @@ namespace {
 struct Plan {
     Onizleme onizleme;
     std::vector<std::size_t> sira;
-    RafSayaci raflar;
+    std::size_t numarali = 0;           // the first rows of `sira` bring their own numbers
+    std::vector<QVariantList> degerler; // each row of `sira` as it is bound
     int enBuyukKategori = 0;
 };
 
@@ -568,13 +570,34 @@ Plan planla(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::ve
                 p.sira.push_back(i);
         }
     }
+    RafSayaci raflar;
     if (tur == Tur::Kitap) {
-        p.raflar.oku(baglanti);
+        raflar.oku(baglanti);
         if (!o.yeniKategoriler.isEmpty()) {
             QSqlQuery m =
                 db::runStatement(baglanti, QStringLiteral("select max(no) from kategori"));
             p.enBuyukKategori = db::nextRow(m) ? m.value(0).toInt() : 0;
         }
+    }
+    // The values each row is written with, shelf codes given in the order of writing.
+    const QString bugun = tarih::bugun();
+    p.degerler.reserve(p.sira.size());
+    for (const std::size_t i : p.sira) {
+        const SatirSonucu& s = o.satirlar[i];
+        QVariantList d;
+        d.reserve(7);
+        if (s.akibet == Akibet::Yeni && s.numara != 0) {
+            d << s.numara;
+            ++p.numarali;
+        }
+        const QString gun = s.deger[kTarih].isEmpty() ? bugun : s.deger[kTarih];
+        if (tur == Tur::Kitap)
+            d << s.deger[kAd] << s.kategori << bosIse(s.deger[2]) << bosIse(s.deger[3]) << gun
+              << raflar.sonraki(s.kategori);
+        else
+            d << s.deger[kAd] << bosIse(s.deger[2]) << bosIse(s.deger[3]) << bosIse(s.deger[4])
+              << gun;
+        p.degerler.push_back(std::move(d));
     }
     return p;
 }
@@ -652,61 +675,61 @@ Sonuc yaz(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vect
         sonuc.yeniKategori = static_cast<int>(o.yeniKategoriler.size());
     }
 
-    const QString bugun = tarih::bugun();
+    const QString tabloAdi = kitap ? QStringLiteral("kitap") : QStringLiteral("uye");
     const QString sutunlar =
         kitap ? QStringLiteral("ad, kategori, yazar, yayin_evi, giris_tarih, raf")
               : QStringLiteral("ad_soyad, tc_no, telefon_no, adres, kayit_tarih");
-    const QString yerler =
-        kitap ? QStringLiteral("?, ?, ?, ?, ?, ?") : QStringLiteral("?, ?, ?, ?, ?");
-    QSqlQuery numarali =
-        hazirla(veritabani, QStringLiteral("INSERT INTO %1 (no, %2) VALUES (?, %3)")
-                                .arg(kitap ? QStringLiteral("kitap") : QStringLiteral("uye"),
-                                     sutunlar, yerler));
-    QSqlQuery numarasiz =
-        hazirla(veritabani, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(kitap ? QStringLiteral("kitap") : QStringLiteral("uye"),
-                                     sutunlar, yerler));
+    const int sutunSayisi = kitap ? 6 : 5;
+    // Many rows to a statement: the write, which every other desk on a file waits for,
+    // is then mostly the engine's own work.
+    const auto ekleme = [&](bool numarali, int satir) {
+        QString yer = QStringLiteral("(");
+        for (int c = 0; c < sutunSayisi + (numarali ? 1 : 0); ++c)
+            yer += c ? QStringLiteral(", ?") : QStringLiteral("?");
+        yer += QLatin1Char(')');
+        QStringList yerler;
+        for (int r = 0; r < satir; ++r)
+            yerler << yer;
+        return hazirla(veritabani, QStringLiteral("INSERT INTO %1 (%2%3) VALUES %4")
+                                       .arg(tabloAdi, numarali ? QStringLiteral("no, ") : QString(),
+                                            sutunlar, yerler.join(QStringLiteral(", "))));
+    };
     int yapilan = 0;
-    for (const std::size_t i : plan->sira) {
-        const SatirSonucu& s = o.satirlar[i];
-        const bool kendiNumarasi = s.akibet == Akibet::Yeni && s.numara != 0;
-        QSqlQuery& q = kendiNumarasi ? numarali : numarasiz;
-        int p = 0;
-        if (kendiNumarasi)
-            q.bindValue(p++, s.numara);
-        const QString gun = s.deger[kTarih].isEmpty() ? bugun : s.deger[kTarih];
-        if (kitap) {
-            q.bindValue(p++, s.deger[kAd]);
-            q.bindValue(p++, s.kategori);
-            q.bindValue(p++, bosIse(s.deger[2]));
-            q.bindValue(p++, bosIse(s.deger[3]));
-            q.bindValue(p++, gun);
-            q.bindValue(p++, plan->raflar.sonraki(s.kategori));
-        } else {
-            q.bindValue(p++, s.deger[kAd]);
-            q.bindValue(p++, bosIse(s.deger[2]));
-            q.bindValue(p++, bosIse(s.deger[3]));
-            q.bindValue(p++, bosIse(s.deger[4]));
-            q.bindValue(p++, gun);
-        }
-        calistir(q);
-        tx.changed();
-        ++yapilan;
-        if (s.akibet != Akibet::Yeni)
-            ++sonuc.kopya;
-        if (ilerleme && yapilan % kAdim == 0 && !ilerleme(yapilan, toplam)) {
-            sonuc.iptal = true;
-            return sonuc; // the transaction is rolled back on the way out
+    for (const bool numarali : {true, false}) {
+        const std::size_t bas = numarali ? 0 : plan->numarali;
+        const std::size_t son = numarali ? plan->numarali : plan->degerler.size();
+        std::optional<QSqlQuery> tam;
+        for (std::size_t i = bas; i < son; i += kTopluSatir) {
+            const int n = static_cast<int>(std::min<std::size_t>(kTopluSatir, son - i));
+            std::optional<QSqlQuery> artan;
+            if (n == kTopluSatir && !tam)
+                tam = ekleme(numarali, n);
+            else if (n < kTopluSatir)
+                artan = ekleme(numarali, n);
+            QSqlQuery& q = n == kTopluSatir ? *tam : *artan;
+            int p = 0;
+            for (std::size_t r = i; r < i + static_cast<std::size_t>(n); ++r)
+                for (const QVariant& v : plan->degerler[r])
+                    q.bindValue(p++, v);
+            calistir(q);
+            tx.changed();
+            const int onceki = yapilan;
+            yapilan += n;
+            if (ilerleme && yapilan / kAdim != onceki / kAdim && !ilerleme(yapilan, toplam)) {
+                sonuc.iptal = true;
+                return sonuc; // the transaction is rolled back on the way out
+            }
         }
     }
     if (ilerleme && !ilerleme(toplam, toplam)) {
         sonuc.iptal = true;
         return sonuc;
     }
-    numarali.finish();
-    numarasiz.finish();
     tx.Commit();
     sonuc.eklenen = yapilan;
+    for (const std::size_t i : plan->sira)
+        if (o.satirlar[i].akibet != Akibet::Yeni)
+            ++sonuc.kopya;
     sonuc.reddedilen = o.sayi(Akibet::Reddedildi);
     sonuc.atlanan =
         secenekler.kopyaEkle ? 0 : o.sayi(Akibet::DosyadaTekrar) + o.sayi(Akibet::KutuphanedeVar);
