@@ -125,4 +125,62 @@ bool icerir(std::string_view t, std::string_view p) {
     }
 }
 
+std::string sadelestir(QStringView metin) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(metin.size()));
+    const qsizetype n = metin.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = metin[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && metin[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(metin[i], metin[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c) || c == 0) {
+            c = QChar::ReplacementCharacter;
+        }
+        switch (c) {
+        case U'I':
+        case U'İ':
+        case U'ı':
+        case U'Î':
+        case U'î':
+            c = 'i';
+            break;
+        case U'Ç':
+        case U'ç':
+            c = 'c';
+            break;
+        case U'Ğ':
+        case U'ğ':
+            c = 'g';
+            break;
+        case U'Ö':
+        case U'ö':
+            c = 'o';
+            break;
+        case U'Ş':
+        case U'ş':
+            c = 's';
+            break;
+        case U'Ü':
+        case U'ü':
+        case U'Û':
+        case U'û':
+            c = 'u';
+            break;
+        case U'Â':
+        case U'â':
+            c = 'a';
+            break;
+        case kUstNokta: // İ or â written as two characters: the mark goes
+        case kSapka:
+            continue;
+        default:
+            c = QChar::toLower(c);
+            break;
+        }
+        utf8Ekle(out, c);
+    }
+    return out;
+}
+
 } // namespace arama

@@ -20,4 +20,10 @@ std::string katla(QStringView metin);
 // stands for any run of characters, an underscore for exactly one.
 bool icerir(std::string_view baslik, std::string_view desen);
 
+// A text with every Turkish letter made its plain Latin one and every letter lower-cased,
+// in UTF-8: ç c, ğ g, ı İ I i, ö o, ş s, ü u, â a, î i, û u, whatever their case. For
+// names people type now with and now without the Turkish letters ("KITAP ADI", "Kitap
+// Adı"), where the search's own folding keeps I and İ apart.
+std::string sadelestir(QStringView metin);
+
 } // namespace arama

@@ -7,6 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/dosya/hedef.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,10 @@ namespace iceaktar {
 
 namespace {
 
-constexpr qint64 kEnBuyukNumara = std::numeric_limits<qint32>::max();
-constexpr int kAdim = 500; // rows between two calls of the progress callback
+constexpr int kAdim = 500;       // rows between two calls of the progress callback
+constexpr int kTopluSatir = 100; // rows written by one statement
+// Names tried for the list of refused rows beside its file before giving up.
+constexpr int kEnCokReddedilenDosyasi = 99;
 
 // Header texts each field answers to, besides its own column name.
 const std::vector<QStringList>& kitapBasliklari() {
@@ -57,14 +60,50 @@ const std::vector<QStringList>& uyeBasliklari() {
     return b;
 }
 
-// A header as compared: folded as the search folds, without blanks, dots and
-// underscores ("T.C. Kimlik No" and "tc_kimlik_no" are one).
+// A header as compared: every Turkish letter plain and every letter small, without
+// blanks, dots and underscores ("KITAP ADI", "Kitap Adı" and "kitap_adi" are one, as
+// are "T.C. Kimlik No" and "TC KIMLIK NO").
 std::string baslikAnahtari(const QString& baslik) {
     QString s;
     for (const QChar c : baslik)
         if (c.isLetterOrNumber())
             s += c;
-    return arama::katla(s);
+    return arama::sadelestir(s);
+}
+
+// The significant digits of a number as a spreadsheet writes it ("00123": 3, "1,5": 2,
+// "1.2e20": 2); -1 for a text that is not one.
+int anlamliBasamak(const QString& metin) {
+    QStringView t = QStringView(metin).trimmed();
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))
+        t = t.mid(1);
+    if (const qsizetype e = t.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive); e > 0)
+        t = t.left(e);
+    int basamak = 0;
+    bool bas = true;
+    bool rakamVar = false;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('.') || c == QLatin1Char(','))
+            continue;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        rakamVar = true;
+        if (bas && c == QLatin1Char('0'))
+            continue;
+        bas = false;
+        ++basamak;
+    }
+    return rakamVar ? basamak : -1;
+}
+
+// A text cell our .csv export wrote with an apostrophe before it, so that no spreadsheet
+// takes it for a formula: the apostrophe goes and the cell is as it was. Any other
+// apostrophe is the text's own.
+QString kesmesiz(const QString& hucre) {
+    if (hucre.size() >= 2 && hucre[0] == QLatin1Char('\'') &&
+        QStringView(u"=+-@\t\r").contains(hucre[1]))
+        return hucre.mid(1);
+    return hucre;
 }
 
 std::string kitapAnahtari(const QString& ad, const QString& yazar) {
@@ -155,6 +194,26 @@ QString sayiMetni(qint64 n) {
 
 } // namespace
 
+QStringList eksikAlanlar(Tur tur, const std::vector<int>& eslesme) {
+    const QStringList adlar = alanAdlari(tur);
+    QStringList eksik;
+    for (int a = 0; a < adlar.size(); ++a) {
+        if (std::find(eslesme.begin(), eslesme.end(), a) != eslesme.end() || a == kAd)
+            continue;
+        QString ne;
+        if (a == kNumara)
+            ne = QStringLiteral("numaraları kütüphane verir");
+        else if (a == kTarih)
+            ne = QStringLiteral("bugünün tarihi yazılır");
+        else if (tur == Tur::Kitap && a == 4)
+            ne = QStringLiteral("her satır reddedilir");
+        else
+            ne = QStringLiteral("boş kalır");
+        eksik << QStringLiteral("%1: %2").arg(adlar[a], ne);
+    }
+    return eksik;
+}
+
 QString akibetAdi(Akibet akibet) {
     switch (akibet) {
     case Akibet::Yeni:
@@ -213,6 +272,7 @@ std::vector<int> eslestir(const QStringList& basliklar, Tur tur) {
 Tablo ayir(tablo::Sayfa sayfa, Tur tur) {
     Tablo t;
     t.sayfa = sayfa.ad;
+    t.kodlama = sayfa.kodlama;
     std::size_t baslik = 0;
     for (std::size_t i = 0; i < sayfa.satirlar.size() && i < 10; ++i) {
         const std::vector<int> e = eslestir(sayfa.satirlar[i].hucreler, tur);
@@ -257,25 +317,42 @@ Onizleme onizle(db::Connection* baglanti, Tur tur, const Tablo& tablo,
         SatirSonucu& s = o.satirlar[i];
         for (std::size_t c = 0; c < eslesme.size(); ++c)
             if (eslesme[c] >= 0 && static_cast<qsizetype>(c) < hucreler.size())
-                s.deger[static_cast<std::size_t>(eslesme[c])] = hucreler[c].trimmed();
+                s.deger[static_cast<std::size_t>(eslesme[c])] = kesmesiz(hucreler[c]).trimmed();
         const auto reddet = [&](const QString& neden) {
             s.akibet = Akibet::Reddedildi;
             s.neden = neden;
         };
         const auto sonuc = [&]() -> Akibet {
+            for (std::size_t a = 0; a < s.deger.size(); ++a) {
+                if (s.deger[a].size() <= kEnUzunMetin)
+                    continue;
+                reddet(QStringLiteral("%1 %2 karakter; bir alana en çok %3 karakter yazılır.")
+                           .arg(alanAdlari(tur)[static_cast<qsizetype>(a)],
+                                sayiMetni(s.deger[a].size()), sayiMetni(kEnUzunMetin)));
+                return s.akibet;
+            }
             if (s.deger[kAd].isEmpty()) {
                 reddet(kitap ? QStringLiteral("Kitap adı boş.") : QStringLiteral("Ad soyad boş."));
                 return s.akibet;
             }
             if (const QString& n = s.deger[kNumara]; !n.isEmpty()) {
+                if (anlamliBasamak(n) > kEnCokBasamak) {
+                    reddet(QStringLiteral("Numara %1 %2 basamaktan uzun; hesap tablosu bu "
+                                          "sayıyı yuvarlamış olabilir. En büyük numara %3.")
+                               .arg(n, QString::number(kEnCokBasamak), sayiMetni(kEnBuyukNumara)));
+                    return s.akibet;
+                }
                 bool sayi = false;
                 const qint64 no = n.toLongLong(&sayi);
                 if (!sayi) {
                     const double d = n.toDouble(&sayi);
-                    sayi = sayi && d > 2147483647.0;
-                    if (sayi) {
+                    if (sayi && d > static_cast<double>(kEnBuyukNumara)) {
                         reddet(QStringLiteral("Numara %1 çok büyük; en büyük numara %2.")
                                    .arg(n, sayiMetni(kEnBuyukNumara)));
+                        return s.akibet;
+                    }
+                    if (sayi && d < 1) {
+                        reddet(QStringLiteral("Numara %1 olamaz; numaralar 1'den başlar.").arg(n));
                         return s.akibet;
                     }
                     reddet(QStringLiteral("Numara \"%1\" bir tam sayı değil.").arg(n));
@@ -307,6 +384,12 @@ Onizleme onizle(db::Connection* baglanti, Tur tur, const Tablo& tablo,
                 if (k.isEmpty()) {
                     reddet(QStringLiteral("Kategori boş; kitabın kategorisinin adını ya da "
                                           "numarasını yazın."));
+                    return s.akibet;
+                }
+                if (anlamliBasamak(k) > kEnCokBasamak) {
+                    reddet(QStringLiteral("Kategori %1 %2 basamaktan uzun bir sayı; kategorinin "
+                                          "adını ya da numarasını yazın.")
+                               .arg(k, QString::number(kEnCokBasamak)));
                     return s.akibet;
                 }
                 bool sayi = false;
@@ -454,18 +537,26 @@ QVariant bosIse(const QString& metin) {
 
 } // namespace
 
-Sonuc yaz(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vector<int>& eslesme,
-          const Secenekler& secenekler, const Ilerleme& ilerleme) {
-    Sonuc sonuc;
-    const bool kitap = tur == Tur::Kitap;
-    db::WriteTransaction tx(baglanti);
-    sonuc.onizleme = onizle(baglanti, tur, tablo, eslesme, secenekler);
-    const Onizleme& o = sonuc.onizleme;
+namespace {
 
+// What the write needs, all of it read or worked out before anything is written: the
+// fates, the rows to write in their order, the shelf codes and the categories' numbers.
+struct Plan {
+    Onizleme onizleme;
+    std::vector<std::size_t> sira;
+    std::size_t numarali = 0;           // the first rows of `sira` bring their own numbers
+    std::vector<QVariantList> degerler; // each row of `sira` as it is bound
+    int enBuyukKategori = 0;
+};
+
+Plan planla(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vector<int>& eslesme,
+            const Secenekler& secenekler) {
+    Plan p;
+    p.onizleme = onizle(baglanti, tur, tablo, eslesme, secenekler);
+    const Onizleme& o = p.onizleme;
     // The rows to write: those with their own number first, so that no number the
     // engine gives meanwhile can take one of theirs.
-    std::vector<std::size_t> sira;
-    sira.reserve(o.satirlar.size());
+    p.sira.reserve(o.satirlar.size());
     for (int numarali = 1; numarali >= 0; --numarali) {
         for (std::size_t i = 0; i < o.satirlar.size(); ++i) {
             const SatirSonucu& s = o.satirlar[i];
@@ -476,14 +567,98 @@ Sonuc yaz(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vect
             // A copy never takes the number of the book it copies.
             const bool kendiNumarasi = s.akibet == Akibet::Yeni && s.numara != 0;
             if (kendiNumarasi == (numarali == 1))
-                sira.push_back(i);
+                p.sira.push_back(i);
         }
     }
-    const int toplam = static_cast<int>(sira.size());
-    if (ilerleme && !ilerleme(0, toplam)) {
+    RafSayaci raflar;
+    if (tur == Tur::Kitap) {
+        raflar.oku(baglanti);
+        if (!o.yeniKategoriler.isEmpty()) {
+            QSqlQuery m =
+                db::runStatement(baglanti, QStringLiteral("select max(no) from kategori"));
+            p.enBuyukKategori = db::nextRow(m) ? m.value(0).toInt() : 0;
+        }
+    }
+    // The values each row is written with, shelf codes given in the order of writing.
+    const QString bugun = tarih::bugun();
+    p.degerler.reserve(p.sira.size());
+    for (const std::size_t i : p.sira) {
+        const SatirSonucu& s = o.satirlar[i];
+        QVariantList d;
+        d.reserve(7);
+        if (s.akibet == Akibet::Yeni && s.numara != 0) {
+            d << s.numara;
+            ++p.numarali;
+        }
+        const QString gun = s.deger[kTarih].isEmpty() ? bugun : s.deger[kTarih];
+        if (tur == Tur::Kitap)
+            d << s.deger[kAd] << s.kategori << bosIse(s.deger[2]) << bosIse(s.deger[3]) << gun
+              << raflar.sonraki(s.kategori);
+        else
+            d << s.deger[kAd] << bosIse(s.deger[2]) << bosIse(s.deger[3]) << bosIse(s.deger[4])
+              << gun;
+        p.degerler.push_back(std::move(d));
+    }
+    return p;
+}
+
+// Where the tables a plan reads stood: the same marks before the plan was made and
+// inside the transaction mean no other program and no statement of this connection
+// has written to them in between, and the plan still holds. A server's marks are never
+// the same (they name the transactions running), nor are those of an engine that
+// cannot tell.
+std::vector<db::engine::ChangeWatch::Mark> isaretler(db::Connection* baglanti, Tur tur) {
+    std::vector<db::engine::ChangeWatch::Mark> m;
+    db::engine::ChangeWatch* izleyen = baglanti->changes();
+    if (!izleyen)
+        return m;
+    const QStringList tablolar =
+        tur == Tur::Kitap ? QStringList{QStringLiteral("kitap"), QStringLiteral("kategori")}
+                          : QStringList{QStringLiteral("uye")};
+    for (const QString& t : tablolar)
+        m.push_back(izleyen->mark(t));
+    return m;
+}
+
+bool ayniYerde(const std::vector<db::engine::ChangeWatch::Mark>& once,
+               const std::vector<db::engine::ChangeWatch::Mark>& simdi) {
+    if (once.empty() || once.size() != simdi.size())
+        return false;
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        const auto& a = once[i];
+        const auto& b = simdi[i];
+        if (a.watch == 0 || !a.snapshot.isEmpty() || a.watch != b.watch ||
+            a.otherCommits != b.otherCommits || a.comings != b.comings || a.changes != b.changes)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Sonuc yaz(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vector<int>& eslesme,
+          const Secenekler& secenekler, const Ilerleme& ilerleme) {
+    Sonuc sonuc;
+    const bool kitap = tur == Tur::Kitap;
+    // Everything that only reads is done first, outside the transaction: on a file the
+    // other desks cannot write while it is open. Checked again once it is open.
+    const std::vector<db::engine::ChangeWatch::Mark> once = isaretler(baglanti, tur);
+    const bool onceden = ayniYerde(once, once);
+    std::optional<Plan> plan;
+    if (onceden)
+        plan = planla(baglanti, tur, tablo, eslesme, secenekler);
+    if (ilerleme && !ilerleme(0, plan ? static_cast<int>(plan->sira.size()) : 0)) {
         sonuc.iptal = true;
         return sonuc;
     }
+
+    // On a server, loans and returns go on beside the import; other writes wait for it.
+    db::WriteTransaction tx(baglanti, db::WriteTransaction::addingRows);
+    if (!plan || !ayniYerde(once, isaretler(baglanti, tur)))
+        plan = planla(baglanti, tur, tablo, eslesme, secenekler);
+    sonuc.onizleme = std::move(plan->onizleme);
+    const Onizleme& o = sonuc.onizleme;
+    const int toplam = static_cast<int>(plan->sira.size());
 
     QSqlDatabase veritabani = baglanti->database();
     const db::engine::BulkFill hizli(veritabani);
@@ -491,12 +666,7 @@ Sonuc yaz(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vect
         QSqlQuery q =
             hazirla(veritabani, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (?, ?)"));
         // The numbers the preview gave, in the order it gave them.
-        int no = 0;
-        {
-            QSqlQuery m =
-                db::runStatement(baglanti, QStringLiteral("select max(no) from kategori"));
-            no = db::nextRow(m) ? m.value(0).toInt() : 0;
-        }
+        int no = plan->enBuyukKategori;
         for (const QString& ad : o.yeniKategoriler) {
             q.bindValue(0, ++no);
             q.bindValue(1, ad);
@@ -505,71 +675,68 @@ Sonuc yaz(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vect
         sonuc.yeniKategori = static_cast<int>(o.yeniKategoriler.size());
     }
 
-    RafSayaci raflar;
-    if (kitap)
-        raflar.oku(baglanti);
-    const QString bugun = tarih::bugun();
+    const QString tabloAdi = kitap ? QStringLiteral("kitap") : QStringLiteral("uye");
     const QString sutunlar =
         kitap ? QStringLiteral("ad, kategori, yazar, yayin_evi, giris_tarih, raf")
               : QStringLiteral("ad_soyad, tc_no, telefon_no, adres, kayit_tarih");
-    const QString yerler =
-        kitap ? QStringLiteral("?, ?, ?, ?, ?, ?") : QStringLiteral("?, ?, ?, ?, ?");
-    QSqlQuery numarali =
-        hazirla(veritabani, QStringLiteral("INSERT INTO %1 (no, %2) VALUES (?, %3)")
-                                .arg(kitap ? QStringLiteral("kitap") : QStringLiteral("uye"),
-                                     sutunlar, yerler));
-    QSqlQuery numarasiz =
-        hazirla(veritabani, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(kitap ? QStringLiteral("kitap") : QStringLiteral("uye"),
-                                     sutunlar, yerler));
+    const int sutunSayisi = kitap ? 6 : 5;
+    // Many rows to a statement: the write, which every other desk on a file waits for,
+    // is then mostly the engine's own work.
+    const auto ekleme = [&](bool numarali, int satir) {
+        QString yer = QStringLiteral("(");
+        for (int c = 0; c < sutunSayisi + (numarali ? 1 : 0); ++c)
+            yer += c ? QStringLiteral(", ?") : QStringLiteral("?");
+        yer += QLatin1Char(')');
+        QStringList yerler;
+        for (int r = 0; r < satir; ++r)
+            yerler << yer;
+        return hazirla(veritabani, QStringLiteral("INSERT INTO %1 (%2%3) VALUES %4")
+                                       .arg(tabloAdi, numarali ? QStringLiteral("no, ") : QString(),
+                                            sutunlar, yerler.join(QStringLiteral(", "))));
+    };
     int yapilan = 0;
-    for (const std::size_t i : sira) {
-        const SatirSonucu& s = o.satirlar[i];
-        const bool kendiNumarasi = s.akibet == Akibet::Yeni && s.numara != 0;
-        QSqlQuery& q = kendiNumarasi ? numarali : numarasiz;
-        int p = 0;
-        if (kendiNumarasi)
-            q.bindValue(p++, s.numara);
-        const QString gun = s.deger[kTarih].isEmpty() ? bugun : s.deger[kTarih];
-        if (kitap) {
-            q.bindValue(p++, s.deger[kAd]);
-            q.bindValue(p++, s.kategori);
-            q.bindValue(p++, bosIse(s.deger[2]));
-            q.bindValue(p++, bosIse(s.deger[3]));
-            q.bindValue(p++, gun);
-            q.bindValue(p++, raflar.sonraki(s.kategori));
-        } else {
-            q.bindValue(p++, s.deger[kAd]);
-            q.bindValue(p++, bosIse(s.deger[2]));
-            q.bindValue(p++, bosIse(s.deger[3]));
-            q.bindValue(p++, bosIse(s.deger[4]));
-            q.bindValue(p++, gun);
-        }
-        calistir(q);
-        tx.changed();
-        ++yapilan;
-        if (s.akibet != Akibet::Yeni)
-            ++sonuc.kopya;
-        if (ilerleme && yapilan % kAdim == 0 && !ilerleme(yapilan, toplam)) {
-            sonuc.iptal = true;
-            return sonuc; // the transaction is rolled back on the way out
+    for (const bool numarali : {true, false}) {
+        const std::size_t bas = numarali ? 0 : plan->numarali;
+        const std::size_t son = numarali ? plan->numarali : plan->degerler.size();
+        std::optional<QSqlQuery> tam;
+        for (std::size_t i = bas; i < son; i += kTopluSatir) {
+            const int n = static_cast<int>(std::min<std::size_t>(kTopluSatir, son - i));
+            std::optional<QSqlQuery> artan;
+            if (n == kTopluSatir && !tam)
+                tam = ekleme(numarali, n);
+            else if (n < kTopluSatir)
+                artan = ekleme(numarali, n);
+            QSqlQuery& q = n == kTopluSatir ? *tam : *artan;
+            int p = 0;
+            for (std::size_t r = i; r < i + static_cast<std::size_t>(n); ++r)
+                for (const QVariant& v : plan->degerler[r])
+                    q.bindValue(p++, v);
+            calistir(q);
+            tx.changed();
+            const int onceki = yapilan;
+            yapilan += n;
+            if (ilerleme && yapilan / kAdim != onceki / kAdim && !ilerleme(yapilan, toplam)) {
+                sonuc.iptal = true;
+                return sonuc; // the transaction is rolled back on the way out
+            }
         }
     }
     if (ilerleme && !ilerleme(toplam, toplam)) {
         sonuc.iptal = true;
         return sonuc;
     }
-    numarali.finish();
-    numarasiz.finish();
     tx.Commit();
     sonuc.eklenen = yapilan;
+    for (const std::size_t i : plan->sira)
+        if (o.satirlar[i].akibet != Akibet::Yeni)
+            ++sonuc.kopya;
     sonuc.reddedilen = o.sayi(Akibet::Reddedildi);
     sonuc.atlanan =
         secenekler.kopyaEkle ? 0 : o.sayi(Akibet::DosyadaTekrar) + o.sayi(Akibet::KutuphanedeVar);
     return sonuc;
 }
 
-void reddedilenleriYaz(const QString& yol, const Tablo& tablo, const Onizleme& onizleme) {
+QString reddedilenleriYaz(const QString& yol, const Tablo& tablo, const Onizleme& onizleme) {
     std::vector<std::size_t> satirlar;
     for (std::size_t i = 0; i < onizleme.satirlar.size(); ++i)
         if (onizleme.satirlar[i].akibet == Akibet::Reddedildi)
@@ -589,7 +756,25 @@ void reddedilenleriYaz(const QString& yol, const Tablo& tablo, const Onizleme& o
         // Cells go out as the text they were, never turned into numbers or dates.
         return tablo.satirlar[i].hucreler.value(sutun - 2);
     };
-    disa::csvYaz(yol, t, false);
+    // Written once under a private name, then given the first free name.
+    const QFileInfo bilgi(yol);
+    const QString ad = bilgi.completeBaseName();
+    const QString uzanti = bilgi.suffix().isEmpty() ? QString() : QLatin1Char('.') + bilgi.suffix();
+    std::optional<dosya::Hedef> hedef;
+    hedef.emplace(yol);
+    disa::csvYaz(hedef->gecici(), t, false);
+    for (int n = 2;; ++n) {
+        if (hedef->yerlestir() == dosya::Hedef::Sonuc::Yerlesti)
+            return hedef->yol();
+        if (n > kEnCokReddedilenDosyasi)
+            throw db::Error(QStringLiteral("%1 yazılamadı: yanında %2 tane aynı adlı dosya var; "
+                                           "eskilerini silip yeniden deneyin.")
+                                .arg(QDir::toNativeSeparators(yol))
+                                .arg(kEnCokReddedilenDosyasi));
+        // The private file went with the refusal: written again for the next name.
+        hedef.emplace(bilgi.dir().filePath(QStringLiteral("%1-%2%3").arg(ad).arg(n).arg(uzanti)));
+        disa::csvYaz(hedef->gecici(), t, false);
+    }
 }
 
 QString reddedilenDosyasi(const QString& kaynak) {

@@ -42,10 +42,24 @@ QStringList alanlar(Tur tur);
 QStringList alanAdlari(Tur tur);
 inline constexpr int kNumara = 0, kAd = 1, kTarih = 5;
 
+// What a row may hold. A text field takes at most kEnUzunMetin characters, as many as the
+// windows' edit boxes let a person type (the window checks the two agree), so that a book
+// brought in can be opened and saved again unchanged. A number is at most kEnBuyukNumara:
+// labels and cards print eight digits whole. A spreadsheet keeps only kEnCokBasamak
+// significant digits of a number; a longer one has been rounded already and is refused.
+inline constexpr int kEnUzunMetin = 1000;
+inline constexpr qint64 kEnBuyukNumara = 99'999'999;
+inline constexpr int kEnCokBasamak = 15;
+
+// The fields `eslesme` leaves without a column, each with what it gets instead
+// ("Giriş Tarihi: bugünün tarihi yazılır"), for the preview to say.
+QStringList eksikAlanlar(Tur tur, const std::vector<int>& eslesme);
+
 // The sheet split into its header and the rows under it. The header is the first row,
 // among the first ten, in which some cell names a field; without one, the first row.
 struct Tablo {
     QString sayfa;
+    QString kodlama;      // a .csv: the encoding its bytes were read in; empty for a workbook
     int baslikSatiri = 0; // the header's row number in the sheet
     QStringList basliklar;
     std::vector<tablo::Satir> satirlar;
@@ -97,16 +111,21 @@ struct Sonuc {
     bool iptal = false; // stopped through the progress callback: nothing written
 };
 
-// Writes the rows taken in one write transaction: the fates are worked out again inside
-// it (another desk may have written since the preview), new categories first, then the
-// rows with their numbers, then the others; books get their shelf codes as the book
-// register makes them. Any failure is a db::Error, with nothing written.
+// Writes the rows taken in one write transaction: new categories first, then the rows
+// with their numbers, then the others; books get their shelf codes as the book register
+// makes them. The library is read and the fates worked out before the transaction, so
+// that the other desks wait only for the rows to be written; inside it they are worked
+// out again when another desk may have written since. On a server the desks' loans and
+// returns go on meanwhile. Any failure is a db::Error, with nothing written.
 Sonuc yaz(db::Connection* baglanti, Tur tur, const Tablo& tablo, const std::vector<int>& eslesme,
           const Secenekler& secenekler, const Ilerleme& ilerleme = {});
 
 // The refused rows as a .csv a spreadsheet opens: the sheet's row number, the reason,
-// then the row's own cells under its own headers. Any failure is a db::Error.
-void reddedilenleriYaz(const QString& yol, const Tablo& tablo, const Onizleme& onizleme);
+// then the row's own cells under its own headers. Written whole beside `yol` and given
+// its name only then, never over a file already there (an earlier import's list, or
+// the user's own): that name then gets "-2", "-3", ... before its extension. Returns
+// the name the list got. Any failure is a db::Error.
+QString reddedilenleriYaz(const QString& yol, const Tablo& tablo, const Onizleme& onizleme);
 // Beside the source: "liste.xlsx" -> "liste-reddedilenler.csv".
 QString reddedilenDosyasi(const QString& kaynak);
 

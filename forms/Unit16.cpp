@@ -21,6 +21,10 @@
 
 #include <map>
 
+// The most a field takes from a file is what its edit box in the registers takes, so a
+// row brought in can be opened there and saved again as it is.
+static_assert(iceaktar::kEnUzunMetin == ui::kEditMaxLength);
+
 // The preview's rows: the sheet's row number, the fate and its reason, then the fields
 // as they will be written. Read from the preview as the view asks, so 100 000 rows
 // cost nothing more to show than ten.
@@ -110,6 +114,17 @@ TForm16::TForm16(iceaktar::Tur tur, QWidget* parent) : ui::Form(parent), tur_(tu
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(56, 40, 240, 21);
+    ui::label(this, QStringLiteral("Label4"), {312, 44, 56, 13}, QStringLiteral("Kodlama:"));
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setGeometry(372, 40, 204, 21);
+    ComboBox2->setToolTip(QStringLiteral(".csv dosyasının kodlaması; bir çalışma kitabında "
+                                         "önemsizdir"));
+    for (const tablo::Kodlama k :
+         {tablo::Kodlama::Otomatik, tablo::Kodlama::Utf8, tablo::Kodlama::Windows1254})
+        ComboBox2->addItem(k == tablo::Kodlama::Otomatik ? QStringLiteral("Otomatik")
+                                                         : tablo::kodlamaAdi(k),
+                           static_cast<int>(k));
 
     ui::label(this, QStringLiteral("Label3"), {8, 72, 300, 13},
               QStringLiteral("Sütunlar (hangi sütun hangi alana yazılacak):"));
@@ -133,6 +148,9 @@ TForm16::TForm16(iceaktar::Tur tur, QWidget* parent) : ui::Form(parent), tur_(tu
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->setGeometry(424, 124, 390, 21);
     CheckBox2->setVisible(kitap);
+    Bilgi = ui::label(this, QStringLiteral("Bilgi"), {424, 152, 394, 86}, QString());
+    Bilgi->setWordWrap(true);
+    Bilgi->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Sayilar = ui::label(this, QStringLiteral("Sayilar"), {8, 248, 810, 17}, QString(),
                         {.font = {.bold = true}});
@@ -168,6 +186,13 @@ TForm16::TForm16(iceaktar::Tur tur, QWidget* parent) : ui::Form(parent), tur_(tu
         if (!dolduruluyor_ && i >= 0)
             sayfaSec(i);
     });
+    ui::connectGuarded(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!dolduruluyor_ && i >= 0)
+            kodlamaSec(static_cast<tablo::Kodlama>(ComboBox2->itemData(i).toInt()));
+    });
+    okuyucu = [](const QString& yol, int sayfa, tablo::Kodlama kodlama) {
+        return tablo::oku(yol, sayfa, kodlama);
+    };
     ui::connectGuarded(CheckBox1, &QCheckBox::toggled, this, [this](bool) { onizlemeyiYenile(); });
     ui::connectGuarded(CheckBox2, &QCheckBox::toggled, this, [this](bool) { onizlemeyiYenile(); });
     ui::onClick(Button2, this, [this] { iceAktar(); });
@@ -182,13 +207,25 @@ iceaktar::Secenekler TForm16::secenekler() const {
 }
 
 bool TForm16::dosyaAc(const QString& yol) {
-    QStringList sayfalar;
+    std::vector<tablo::SayfaBilgisi> sayfalar;
     iceaktar::Tablo tablo;
+    QString kodlamaHatasi;
+    int ilk = 0;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool oldu = ui::guard([&] {
-            sayfalar = tablo::sayfalar(yol);
-            tablo = iceaktar::ayir(tablo::oku(yol, 0), tur_);
+            sayfalar = tablo::sayfaBilgileri(yol);
+            // The first sheet not hidden, as the workbook opens in a spreadsheet.
+            const auto gorunen =
+                std::find_if(sayfalar.begin(), sayfalar.end(),
+                             [](const tablo::SayfaBilgisi& b) { return !b.gizli; });
+            if (gorunen != sayfalar.end())
+                ilk = static_cast<int>(gorunen - sayfalar.begin());
+            try {
+                tablo = iceaktar::ayir(okuyucu(yol, ilk, tablo::Kodlama::Otomatik), tur_);
+            } catch (const tablo::KodlamaHatasi& e) {
+                kodlamaHatasi = e.message();
+            }
         });
         QApplication::restoreOverrideCursor();
         if (!oldu)
@@ -198,9 +235,35 @@ bool TForm16::dosyaAc(const QString& yol) {
     Edit1->setText(QDir::toNativeSeparators(yol));
     dolduruluyor_ = true;
     ComboBox1->clear();
-    ComboBox1->addItems(sayfalar);
-    ComboBox1->setCurrentIndex(0);
+    for (const tablo::SayfaBilgisi& b : sayfalar)
+        ComboBox1->addItem(b.gizli ? QStringLiteral("%1 (gizli)").arg(b.ad) : b.ad);
+    ComboBox1->setCurrentIndex(ilk);
+    // A new file is read as its bytes say until the user chooses otherwise.
+    ComboBox2->setCurrentIndex(0);
     dolduruluyor_ = false;
+    okumaHatasi_ = kodlamaHatasi;
+    tablo_ = std::move(tablo);
+    eslesme_ = iceaktar::eslestir(tablo_.basliklar, tur_);
+    eslesmeyiGoster();
+    onizlemeyiYenile();
+    return true;
+}
+
+bool TForm16::tabloyuOku(int sayfa) {
+    if (yol_.isEmpty())
+        return false;
+    const auto kodlama = static_cast<tablo::Kodlama>(ComboBox2->currentData().toInt());
+    iceaktar::Tablo tablo;
+    QString kodlamaHatasi;
+    if (!ui::guard([&] {
+            try {
+                tablo = iceaktar::ayir(okuyucu(yol_, sayfa, kodlama), tur_);
+            } catch (const tablo::KodlamaHatasi& e) {
+                kodlamaHatasi = e.message();
+            }
+        }))
+        return false;
+    okumaHatasi_ = kodlamaHatasi;
     tablo_ = std::move(tablo);
     eslesme_ = iceaktar::eslestir(tablo_.basliklar, tur_);
     eslesmeyiGoster();
@@ -209,15 +272,37 @@ bool TForm16::dosyaAc(const QString& yol) {
 }
 
 void TForm16::sayfaSec(int sayfa) {
-    if (yol_.isEmpty())
+    tabloyuOku(sayfa);
+}
+
+void TForm16::kodlamaSec(tablo::Kodlama kodlama) {
+    const int i = ComboBox2->findData(static_cast<int>(kodlama));
+    if (i >= 0 && i != ComboBox2->currentIndex()) {
+        dolduruluyor_ = true;
+        ComboBox2->setCurrentIndex(i);
+        dolduruluyor_ = false;
+    }
+    tabloyuOku(std::max(0, ComboBox1->currentIndex()));
+}
+
+void TForm16::bilgiyiGoster() {
+    if (yol_.isEmpty()) {
+        Bilgi->SetCaption(QString());
         return;
-    iceaktar::Tablo tablo;
-    if (!ui::guard([&] { tablo = iceaktar::ayir(tablo::oku(yol_, sayfa), tur_); }))
+    }
+    if (!okumaHatasi_.isEmpty()) {
+        Bilgi->SetCaption(okumaHatasi_);
         return;
-    tablo_ = std::move(tablo);
-    eslesme_ = iceaktar::eslestir(tablo_.basliklar, tur_);
-    eslesmeyiGoster();
-    onizlemeyiYenile();
+    }
+    QString metin = QStringLiteral("Okunan sayfa: \"%1\"").arg(tablo_.sayfa);
+    if (!tablo_.kodlama.isEmpty())
+        metin += QStringLiteral(", kodlama: %1").arg(tablo_.kodlama);
+    metin += QLatin1Char('.');
+    const QStringList eksik = iceaktar::eksikAlanlar(tur_, eslesme_);
+    if (!eksik.isEmpty())
+        metin +=
+            QStringLiteral("\nDosyada olmayan alanlar: %1.").arg(eksik.join(QStringLiteral("; ")));
+    Bilgi->SetCaption(metin);
 }
 
 void TForm16::eslesmeDegistir(int sutun, int alan) {
@@ -267,8 +352,15 @@ void TForm16::onizlemeyiYenile() {
     onizleme_ = {};
     model_->goster(&tablo_, &onizleme_);
     Button2->setEnabled(false);
+    bilgiyiGoster();
     if (yol_.isEmpty())
         return;
+    if (!okumaHatasi_.isEmpty()) {
+        // Said in the window: the file is read again once an encoding is chosen.
+        Sayilar->SetCaption(QStringLiteral("Dosyanın kodlaması anlaşılamadı; \"Kodlama\" "
+                                           "kutusundan UTF-8 ya da Windows-1254'ü seçin."));
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     iceaktar::Onizleme o;
     QString hata;
@@ -351,9 +443,9 @@ std::optional<iceaktar::Sonuc> TForm16::iceAktar() {
     if (sonuc->yeniKategori)
         metin += QStringLiteral("\n%1 yeni kategori eklendi.").arg(sayi(sonuc->yeniKategori));
     if (sonuc->reddedilen > 0) {
-        const QString red = iceaktar::reddedilenDosyasi(yol_);
         try {
-            iceaktar::reddedilenleriYaz(red, tablo_, sonuc->onizleme);
+            const QString red = iceaktar::reddedilenleriYaz(iceaktar::reddedilenDosyasi(yol_),
+                                                            tablo_, sonuc->onizleme);
             metin += QStringLiteral("\nReddedilen satırlar ve nedenleri şu dosyada: %1")
                          .arg(QDir::toNativeSeparators(red));
         } catch (const db::Error& e) {

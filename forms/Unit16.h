@@ -29,6 +29,8 @@ public:
     QLineEdit* Edit1;      // the file
     QPushButton* Button1;  // choose the file
     QComboBox* ComboBox1;  // the sheet
+    QComboBox* ComboBox2;  // the encoding of a .csv
+    ui::Label* Bilgi;      // the sheet and encoding read, the fields the file lacks
     QTableWidget* Eslesme; // column -> field
     QCheckBox* CheckBox1;  // duplicates as another copy
     QCheckBox* CheckBox2;  // new categories (books)
@@ -39,11 +41,17 @@ public:
 
     // Asks for the file to read; a test puts its own answer here.
     std::function<QString(QWidget*)> dosyaSorucu;
+    // Reads a sheet (tablo::oku); a test puts its own reader here.
+    std::function<tablo::Sayfa(const QString&, int, tablo::Kodlama)> okuyucu;
 
-    // Reads `yol` (its first sheet), matches the columns by their headers and shows
-    // the preview; a file that cannot be read is said in a box, and nothing changes.
+    // Reads `yol` (its first sheet not hidden), matches the columns by their headers and
+    // shows the preview; a file that cannot be read is said in a box, and nothing
+    // changes. A .csv whose encoding cannot be told is said in the window, which then
+    // waits for the user to choose one.
     bool dosyaAc(const QString& yol);
+    // `sayfa` counts every sheet of the workbook from 0, the hidden ones too.
     void sayfaSec(int sayfa);
+    void kodlamaSec(tablo::Kodlama kodlama);
     // Makes column `sutun` fill field `alan` (-1: left out); the preview follows.
     void eslesmeDegistir(int sutun, int alan);
     const iceaktar::Onizleme& onizleme() const { return onizleme_; }
@@ -57,11 +65,14 @@ public:
 private:
     void eslesmeyiGoster();
     void onizlemeyiYenile();
+    bool tabloyuOku(int sayfa);
+    void bilgiyiGoster();
     iceaktar::Secenekler secenekler() const;
 
     iceaktar::Tur tur_;
     QString yol_;
     iceaktar::Tablo tablo_;
+    QString okumaHatasi_; // an encoding to be chosen before the file can be read
     std::vector<int> eslesme_;
     iceaktar::Onizleme onizleme_;
     OnizlemeModeli* model_;

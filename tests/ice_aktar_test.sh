@@ -49,6 +49,9 @@ run --kitaplar liste.xlsx fazla
 expect 1 "Beklenmeyen argüman" "a stray argument"
 run --help
 [[ $rc == 0 ]] || fail "--help: exit status $rc"
+grep -qF -- "--kodlama" out.txt || fail "--help: no --kodlama"
+run --kitaplar liste.xlsx --kodlama latin5
+expect 1 '--kodlama için "latin5" bilinmiyor' "an unknown encoding"
 
 run --kitaplar liste.xlsx --onizle
 expect 0 "Yeni: 4" "preview"
@@ -65,10 +68,16 @@ grep -qF "liste-reddedilenler.csv" err.txt || fail "import: where the refused ro
 [[ $(books) == 4 ]] || fail "import: $(books) books"
 [[ $(sqlite3 db.mdb "SELECT raf FROM kitap WHERE no = 101") == 1-1 ]] || fail "shelf code"
 
+cp liste-reddedilenler.csv ilk-reddedilenler.csv
 run --kitaplar liste.xlsx
 expect 0 "0 kitap eklendi" "second import"
 grep -qF "Kütüphanede var: 5" err.txt || fail "second import: in the library"
 [[ $(books) == 4 ]] || fail "second import wrote"
+# The first run's list of refused rows stays; this run's goes beside it.
+grep -qF "liste-reddedilenler-2.csv" err.txt ||
+  fail "second import: the refused rows' new name"
+cmp -s liste-reddedilenler.csv ilk-reddedilenler.csv || fail "the first refused rows' file changed"
+[[ -s liste-reddedilenler-2.csv ]] || fail "no second refused rows file"
 
 run --uyeler liste.xlsx --sayfa Üyeler
 expect 0 "2 üye eklendi" "members by sheet name"
@@ -98,6 +107,19 @@ wait "$holder" 2>/dev/null || true
 holder=
 expect 1 "Hiçbir şey yazılmadı" "a locked library"
 [[ $(books) == 4 ]] || fail "the locked import wrote"
+
+# A .csv saved by an older Excel, its encoding given; headers without Turkish letters;
+# the fields the file lacks said.
+printf 'KITAP ADI;KATEGORI\r\n\xc7al\xfdku\xfeu;Roman\r\n' >eski.csv
+run --kitaplar eski.csv --kodlama windows-1254
+expect 0 'eski.csv, sayfa "eski", kodlama Windows-1254: başlık 1. satırda' "encoding given"
+grep -qF "Dosyada olmayan alan: Giriş Tarihi: bugünün tarihi yazılır" err.txt ||
+  fail "encoding given: the missing date not said"
+grep -qF "Dosyada olmayan alan: Numara: numaraları kütüphane verir" err.txt ||
+  fail "encoding given: the missing number not said"
+grep -qF "1 kitap eklendi" err.txt || fail "encoding given: not imported"
+[[ $(sqlite3 db.mdb "SELECT ad FROM kitap ORDER BY no DESC LIMIT 1") == "Çalıkuşu" ]] ||
+  fail "encoding given: the title's letters"
 
 mkdir bos-klasor
 cd bos-klasor

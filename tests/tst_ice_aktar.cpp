@@ -7,6 +7,7 @@
 #include "data/arama.h"
 #include "data/disa_aktar.h"
 #include "data/ice_aktar.h"
+#include "data/odunc.h"
 #include "data/tablo_oku.h"
 #include "data/tarih.h"
 #include "platform/db/connection.h"
@@ -117,6 +118,89 @@ private slots:
                              << QList<int>{2, 3, 1, 4, 5};
         QTest::newRow("üye, kitap başlıkları tutmaz")
             << Tur::Uye << "Kitap Adı|Yazar|Ad Soyad" << QList<int>{-1, -1, 1};
+        // Typed on a keyboard without the Turkish letters, in capitals or not.
+        QTest::newRow("kitap, Türkçe harfsiz büyük harfle")
+            << Tur::Kitap << "NUMARA|KITAP ADI|YAZAR|YAYINEVI|KATEGORI|GIRIS TARIHI"
+            << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("kitap, Türkçe harfsiz küçük harfle")
+            << Tur::Kitap << "Kitap Adi|Kategori|Giris Tarihi|yayın evi" << QList<int>{1, 4, 5, 3};
+        QTest::newRow("kitap, şapkalı ve noktalı harfler")
+            << Tur::Kitap << "kİtap adi|KATEGORİ|GİRİŞ TARİHİ|KİTAP NUMARASI"
+            << QList<int>{1, 4, 5, 0};
+        QTest::newRow("üye, Türkçe harfsiz büyük harfle")
+            << Tur::Uye << "TC KIMLIK NO|AD SOYAD|KAYIT TARIHI|TELEFON NUMARASI|UYE NO|ADRESI"
+            << QList<int>{2, 1, 5, 3, 0, 4};
+        QTest::newRow("üye, Türkçe harfsiz küçük harfle")
+            << Tur::Uye << "Adi Soyadi|Tc Kimlik No|Kayit Tarihi|Isim" << QList<int>{1, 2, 5, -1};
+    }
+
+    // Every field the file lacks is named with what it gets instead; none for a full list.
+    void eksikAlanlar_data() {
+        QTest::addColumn<Tur>("tur");
+        QTest::addColumn<QString>("basliklar");
+        QTest::addColumn<QStringList>("beklenen");
+        QTest::newRow("kitap, hepsi var")
+            << Tur::Kitap << "Numara|Kitap Adı|Yazar|Yayınevi|Kategori|Giriş Tarihi"
+            << QStringList{};
+        QTest::newRow("kitap, yalnız ad ve kategori")
+            << Tur::Kitap << "KITAP ADI|KATEGORI"
+            << QStringList{"Numara: numaraları kütüphane verir", "Yazar: boş kalır",
+                           "Yayınevi: boş kalır", "Giriş Tarihi: bugünün tarihi yazılır"};
+        QTest::newRow("kitap, kategorisiz")
+            << Tur::Kitap << "Numara|Kitap Adı|Yazar|Yayınevi|Giris Tarihi"
+            << QStringList{"Kategori: her satır reddedilir"};
+        QTest::newRow("üye, tarihsiz") << Tur::Uye << "No|Ad Soyad|TC KIMLIK NO|Telefon|Adres"
+                                       << QStringList{"Kayıt Tarihi: bugünün tarihi yazılır"};
+    }
+    void eksikAlanlar() {
+        QFETCH(Tur, tur);
+        QFETCH(QString, basliklar);
+        QFETCH(QStringList, beklenen);
+        QCOMPARE(
+            iceaktar::eksikAlanlar(tur, iceaktar::eslestir(basliklar.split(QLatin1Char('|')), tur)),
+            beklenen);
+    }
+
+    // A cell our .csv export wrote with an apostrophe before it (so that no spreadsheet
+    // runs it) comes back as it was; any other apostrophe is the text's own.
+    void kesme_data() {
+        QTest::addColumn<QString>("hucre");
+        QTest::addColumn<QString>("beklenen");
+        QTest::newRow("eşittir") << "'=HYPERLINK(\"x\")"
+                                 << "=HYPERLINK(\"x\")";
+        QTest::newRow("artı") << "'+90 532"
+                              << "+90 532";
+        QTest::newRow("eksi") << "'-Yazar-"
+                              << "-Yazar-";
+        QTest::newRow("et") << "'@ev"
+                            << "@ev";
+        QTest::newRow("sekme") << "'\tSekmeli"
+                               << "Sekmeli";
+        QTest::newRow("satır başı") << "'\rBaşlık"
+                                    << "Başlık";
+        // Only an apostrophe right before such a character is the export's.
+        QTest::newRow("kesmeden sonra kesme") << "''=1"
+                                              << "''=1";
+        QTest::newRow("kesmeyle başlayan ad") << "'Sabahattin'"
+                                              << "'Sabahattin'";
+        QTest::newRow("içinde kesme") << "O'Neil ="
+                                      << "O'Neil =";
+        QTest::newRow("yalnız kesme") << "'"
+                                      << "'";
+        QTest::newRow("kesme sonra boşluk") << "' =1"
+                                            << "' =1";
+    }
+    void kesme() {
+        QFETCH(QString, hucre);
+        QFETCH(QString, beklenen);
+        kategoriler();
+        const iceaktar::Tablo t =
+            tabloYap(Tur::Kitap, QStringLiteral("Kitap Adı|Yazar|Kategori"),
+                     {hucre + QStringLiteral("|") + hucre + QStringLiteral("|Roman")});
+        const iceaktar::Sonuc s = aktar(t, Tur::Kitap);
+        QCOMPARE(s.eklenen, 1);
+        QCOMPARE(tdb->rows(QStringLiteral("SELECT ad, yazar FROM kitap")),
+                 beklenen + QLatin1Char('/') + beklenen);
     }
     void eslesme() {
         QFETCH(Tur, tur);
@@ -168,10 +252,45 @@ private slots:
         kitap("numara aynı kitapta", {"10|Çalıkuşu|Reşat Nuri Güntekin|Roman|"}, {var});
         kitap("numara başka kitapta", {"10|Başka|Y|Roman|"},
               {"Reddedildi: Numara 10 kütüphanede başka bir kitabın numarası."});
-        kitap("numara 32 biti aşıyor", {"2147483648|X|Y|Roman|", "1e12|X|Y|Roman|"},
-              {"Reddedildi: Numara 2147483648 çok büyük; en büyük numara 2.147.483.647.",
-               "Reddedildi: Numara 1e12 çok büyük; en büyük numara 2.147.483.647."});
-        kitap("en büyük numara", {"2147483647|X|Y|Roman|"}, {yeni});
+        // Labels and cards print eight digits.
+        kitap("numara 8 basamağı aşıyor",
+              {"100000000|X|Y|Roman|", "2147483647|X|Y|Roman|", "2147483648|X|Y|Roman|",
+               "1e12|X|Y|Roman|"},
+              {"Reddedildi: Numara 100000000 çok büyük; en büyük numara 99.999.999.",
+               "Reddedildi: Numara 2147483647 çok büyük; en büyük numara 99.999.999.",
+               "Reddedildi: Numara 2147483648 çok büyük; en büyük numara 99.999.999.",
+               "Reddedildi: Numara 1e12 çok büyük; en büyük numara 99.999.999."});
+        kitap("en büyük numara", {"99999999|X|Y|Roman|", "00000001|Z|Y|Roman|"}, {yeni, yeni});
+        kitap("numara sıfır ya da eksi", {"-3|X|Y|Roman|", "-1e20|Z|Y|Roman|"},
+              {"Reddedildi: Numara -3 olamaz; numaralar 1'den başlar.",
+               "Reddedildi: Numara -1e20 olamaz; numaralar 1'den başlar."});
+        // A spreadsheet has rounded anything past 15 significant digits already.
+        kitap("numara 15 basamaktan uzun",
+              {"1234567890123456|X|Y|Roman|", "0001234567890123456789|Z|Y|Roman|",
+               "000000000000000000001|W|Y|Roman|"},
+              {"Reddedildi: Numara 1234567890123456 15 basamaktan uzun; hesap tablosu bu sayıyı "
+               "yuvarlamış olabilir. En büyük numara 99.999.999.",
+               "Reddedildi: Numara 0001234567890123456789 15 basamaktan uzun; hesap tablosu bu "
+               "sayıyı yuvarlamış olabilir. En büyük numara 99.999.999.",
+               yeni});
+        kitap("kategori numarası 15 basamaktan uzun", {"|X|Y|12345678901234567890|"},
+              {"Reddedildi: Kategori 12345678901234567890 15 basamaktan uzun bir sayı; "
+               "kategorinin adını ya da numarasını yazın."},
+              true);
+        // As many characters as the registers' edit boxes take, and no more.
+        kitap(
+            "en uzun ad ve yazar",
+            {"|" + QString(1000, QChar(u'ş')) + "|" + QString(1000, QLatin1Char('y')) + "|Roman|"},
+            {yeni});
+        kitap("ad çok uzun", {"|" + QString(1001, QChar(u'ş')) + "|Y|Roman|"},
+              {"Reddedildi: Kitap Adı 1.001 karakter; bir alana en çok 1.000 karakter yazılır."});
+        kitap("yazar çok uzun, boşluklar sayılmaz",
+              {"|X|  " + QString(1000, QLatin1Char('y')) + "  |Roman|",
+               "|Z|" + QString(2500, QLatin1Char('y')) + "|Roman|"},
+              {yeni, "Reddedildi: Yazar 2.500 karakter; bir alana en çok 1.000 karakter yazılır."});
+        kitap("kategori adı çok uzun", {"|X|Y|" + QString(1001, QLatin1Char('k')) + "|"},
+              {"Reddedildi: Kategori 1.001 karakter; bir alana en çok 1.000 karakter yazılır."},
+              true);
         kitap("numara sayı değil", {"12a|X|Y|Roman|", "0|Z|Y|Roman|"},
               {"Reddedildi: Numara \"12a\" bir tam sayı değil.",
                "Reddedildi: Numara 0 olamaz; numaralar 1'den başlar."});
@@ -210,6 +329,10 @@ private slots:
             {"Reddedildi: Numara 5 kütüphanede başka bir üyenin numarası."});
         uye("üye numarası aynı üyede", {"5|Ayşe Yıldız|12345678901|"}, {var});
         uye("ad soyad boş", {"||333|"}, {"Reddedildi: Ad soyad boş."});
+        uye("üye numarası 8 basamağı aşıyor", {"123456789|Ali|444|"},
+            {"Reddedildi: Numara 123456789 çok büyük; en büyük numara 99.999.999."});
+        uye("telefon çok uzun", {"|Ali||" + QString(1001, QLatin1Char('5'))},
+            {"Reddedildi: Telefon 1.001 karakter; bir alana en çok 1.000 karakter yazılır."});
     }
     // The fates against a library of one book and one member; nothing is written.
     void akibet() {
@@ -355,7 +478,7 @@ private slots:
                                     "Tarihi"),
                      QStringLiteral("8|Kitap adı boş.|||Adı Olmayan||Roman"),
                      QStringLiteral("9|Numara 99999999999 çok büyük; en büyük numara "
-                                    "2.147.483.647.|99999999999|Büyük Numara|Yazar||Roman"),
+                                    "99.999.999.|99999999999|Büyük Numara|Yazar||Roman"),
                      QStringLiteral("10|\"32.13.2020\" bir tarih değil; tarihi gg.aa.yyyy "
                                     "olarak yazın (örneğin 05.05.2010).||Tarihi Bozuk|Yazar||"
                                     "Roman|32.13.2020"),
@@ -363,6 +486,162 @@ private slots:
                                     "ekleyin ya da yeni kategorilerin eklenmesini seçin.||Vakıf|"
                                     "Isaac Asimov||Bilim Kurgu"),
                  }));
+    }
+
+    // The list of refused rows never goes over a file already there: it takes the next
+    // free name, and what was there stays as it was.
+    void reddedilenDosyasiVarOlan_data() {
+        QTest::addColumn<QStringList>("varOlanlar"); // "d:" a folder, "l:" a broken link
+        QTest::addColumn<QString>("beklenen");
+        QTest::newRow("yer boş") << QStringList{} << "liste-reddedilenler.csv";
+        QTest::newRow("önceki liste var")
+            << QStringList{"liste-reddedilenler.csv"} << "liste-reddedilenler-2.csv";
+        QTest::newRow("iki önceki liste var")
+            << QStringList{"liste-reddedilenler.csv", "liste-reddedilenler-2.csv"}
+            << "liste-reddedilenler-3.csv";
+        QTest::newRow("aynı adda klasör")
+            << QStringList{"d:liste-reddedilenler.csv"} << "liste-reddedilenler-2.csv";
+        QTest::newRow("kırık bağlantı")
+            << QStringList{"l:liste-reddedilenler.csv"} << "liste-reddedilenler-2.csv";
+    }
+    void reddedilenDosyasiVarOlan() {
+        QFETCH(QStringList, varOlanlar);
+        QFETCH(QString, beklenen);
+        kategoriler();
+        QTemporaryDir dir;
+        for (const QString& v : varOlanlar) {
+            if (v.startsWith(QLatin1String("d:"))) {
+                QVERIFY(QDir(dir.path()).mkdir(v.mid(2)));
+            } else if (v.startsWith(QLatin1String("l:"))) {
+                QVERIFY(QFile::link(dir.filePath(QStringLiteral("yok")), dir.filePath(v.mid(2))));
+            } else {
+                QFile f(dir.filePath(v));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("eski: " + v.toUtf8());
+            }
+        }
+        const iceaktar::Tablo t = tabloYap(Tur::Kitap, QStringLiteral("Kitap Adı|Kategori"),
+                                           {QStringLiteral("|Roman"), QStringLiteral("X|Yok")});
+        const iceaktar::Onizleme o = iceaktar::onizle(
+            baglanti.get(), Tur::Kitap, t, iceaktar::eslestir(t.basliklar, Tur::Kitap), {});
+        const QString yol = iceaktar::reddedilenleriYaz(
+            iceaktar::reddedilenDosyasi(dir.filePath(QStringLiteral("liste.xlsx"))), t, o);
+        QCOMPARE(yol, dir.filePath(beklenen));
+        QCOMPARE(tablo::oku(yol).satirlar.size(), std::size_t(3));
+        for (const QString& v : varOlanlar) {
+            if (v.contains(QLatin1Char(':')))
+                continue;
+            QFile f(dir.filePath(v));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), "eski: " + v.toUtf8());
+        }
+        // Nothing else is left in the folder: no private file.
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+            static_cast<qsizetype>(varOlanlar.filter(QRegularExpression("^(l:)?[^:]*$")).size()) +
+                1);
+    }
+
+    // While a list is written, another desk lends and takes back: on a server it goes
+    // on beside the import; on a file, which has one writer, it waits and is refused
+    // after its short wait here, and the import is whole either way.
+    void masalarBeklemez() {
+        kategoriler();
+        tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad, kategori, raf) VALUES (7, "
+                                 "'Ödünç', 1, '1-1')"));
+        tdb->exec(QStringLiteral("INSERT INTO uye (no, ad_soyad) VALUES (3, 'Ayşe')"));
+        QStringList satirlar;
+        for (int i = 0; i < 1200; ++i)
+            satirlar << QStringLiteral("Kitap %1|Roman").arg(i);
+        const iceaktar::Tablo t =
+            tabloYap(Tur::Kitap, QStringLiteral("Kitap Adı|Kategori"), satirlar);
+
+        db::Connection masa;
+        masa.setBusyTimeout(300);
+        if (const auto sunucu = baglantiBilgisi(tdb->path()))
+            masa.OpenServer(*sunucu);
+        else
+            masa.Open(tdb->path(), bagTablolari());
+        const QDateTime simdi(QDate(2026, 3, 5), QTime(10, 0));
+        QString verildi, alindi;
+        const auto ilerleme = [&](int yapilan, int) {
+            if (yapilan != 500)
+                return true;
+            // Inside the import's transaction, half of it written.
+            const auto dene = [&](auto&& f) {
+                try {
+                    const odunc::Sonuc s = f();
+                    return s.tamam() ? QStringLiteral("tamam") : s.tamMetin();
+                } catch (const db::Error& e) {
+                    return QStringLiteral("hata");
+                }
+            };
+            verildi = dene([&] { return odunc::ver(&masa, 7, 3, 1, simdi); });
+            alindi = dene([&] { return odunc::al(&masa, 7, simdi); });
+            return true;
+        };
+        const iceaktar::Sonuc s = aktar(t, Tur::Kitap, {}, ilerleme);
+        QCOMPARE(s.eklenen, 1200);
+        QCOMPARE(say(QStringLiteral("kitap")), 1201);
+        if (tdb->server()) {
+            QCOMPARE(verildi, QStringLiteral("tamam"));
+            QCOMPARE(alindi, QStringLiteral("tamam"));
+            QCOMPARE(tdb->rows(QStringLiteral("SELECT kitap_no, uye_no, iade_tarih FROM islem")),
+                     QStringLiteral("7/3/05.03.2026"));
+        } else {
+            QCOMPARE(verildi, QStringLiteral("hata"));
+            QCOMPARE(alindi, QStringLiteral("hata"));
+            QCOMPARE(say(QStringLiteral("islem")), 0);
+        }
+    }
+
+    // The library is read before the write transaction begins; another desk that adds
+    // a book of the list or takes a number meanwhile is seen all the same.
+    void arayaGirenYazim_data() {
+        QTest::addColumn<QString>("yazim");
+        QTest::addColumn<QString>("beklenen");
+        QTest::addColumn<int>("reddedilen");
+        QTest::newRow("aynı kitap eklenir")
+            << QStringLiteral("INSERT INTO kitap (no, ad, yazar, kategori, raf) VALUES (40, "
+                              "'İkinci', 'Yazar', 1, '1-9')")
+            << QStringLiteral("1/Birinci/1-2;40/İkinci/1-9") << 1;
+        QTest::newRow("numara alınır")
+            << QStringLiteral("INSERT INTO kitap (no, ad, yazar, kategori, raf) VALUES (5, "
+                              "'Başka', 'Yazar', 1, '1-9')")
+            << QStringLiteral("1/Birinci/1-2;5/Başka/1-9") << 2;
+        QTest::newRow("kategori eklenir")
+            << QStringLiteral("INSERT INTO kategori (no, ad) VALUES (3, 'Yeni Tür')")
+            << QStringLiteral("1/Birinci/1-1;5/İkinci/1-2") << 0;
+    }
+    void arayaGirenYazim() {
+        QFETCH(QString, yazim);
+        QFETCH(QString, beklenen);
+        QFETCH(int, reddedilen);
+        kategoriler();
+        const iceaktar::Tablo t = tabloYap(
+            Tur::Kitap, QStringLiteral("Numara|Kitap Adı|Yazar|Kategori"),
+            {QStringLiteral("1|Birinci|Yazar|Roman"), QStringLiteral("5|İkinci|Yazar|Roman"),
+             QStringLiteral("|Üçüncü|Yazar|Yeni Tür")});
+        bool yazildi = false;
+        const auto ilerleme = [&](int yapilan, int) {
+            if (yapilan == 0 && !yazildi) {
+                tdb->exec(yazim);
+                yazildi = true;
+            }
+            return true;
+        };
+        const iceaktar::Sonuc s = aktar(t, Tur::Kitap, {}, ilerleme);
+        QVERIFY(yazildi);
+        QCOMPARE(tdb->rows(QStringLiteral(
+                     "SELECT no, ad, raf FROM kitap WHERE ad <> 'Üçüncü' ORDER BY no")),
+                 beklenen);
+        // The category made meanwhile is the one the third book takes, not a second.
+        const bool kategoriVar =
+            QString::fromUtf8(QTest::currentDataTag()) == QStringLiteral("kategori eklenir");
+        QCOMPARE(tdb->rows(QStringLiteral("SELECT count(*) FROM kitap WHERE ad = 'Üçüncü'")),
+                 kategoriVar ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(s.onizleme.sayi(Akibet::Reddedildi), reddedilen);
+        QCOMPARE(s.reddedilen, reddedilen);
     }
 
     void bolunmez_data() {

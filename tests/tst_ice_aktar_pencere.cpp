@@ -114,6 +114,81 @@ private slots:
         QCOMPARE(kitaplar(), 4);
         QVERIFY(
             boxes->last().text.startsWith(QStringLiteral("0 kitap eklendi.\n5 tekrar atlandı.")));
+        // The first list of refused rows stays; the second goes beside it.
+        QVERIFY2(boxes->last().text.endsWith(
+                     QStringLiteral("Reddedilen satırlar ve nedenleri şu dosyada: %1")
+                         .arg(dir->filePath(QStringLiteral("liste-reddedilenler-2.csv")))),
+                 qPrintable(boxes->last().text));
+        QCOMPARE(
+            tablo::oku(dir->filePath(QStringLiteral("liste-reddedilenler.csv"))).satirlar.size(),
+            std::size_t(5));
+    }
+
+    // The sheet read and the fields the file lacks are said beside the mapping, and
+    // follow it.
+    void bilgi() {
+        TForm16 f(iceaktar::Tur::Kitap);
+        QVERIFY(f.Bilgi->text().isEmpty());
+        QVERIFY(f.dosyaAc(liste));
+        QCOMPARE(f.Bilgi->text(),
+                 QStringLiteral("Okunan sayfa: \"%1\".").arg(f.ComboBox1->itemText(0)));
+        f.eslesmeDegistir(5, -1);
+        f.eslesmeDegistir(0, -1);
+        QCOMPARE(f.Bilgi->text(),
+                 QStringLiteral("Okunan sayfa: \"%1\".\nDosyada olmayan alanlar: Numara: "
+                                "numaraları kütüphane verir; Giriş Tarihi: bugünün tarihi "
+                                "yazılır.")
+                     .arg(f.ComboBox1->itemText(0)));
+        f.eslesmeDegistir(5, 5);
+        QVERIFY(f.Bilgi->text().endsWith(QStringLiteral("Numara: numaraları kütüphane verir.")));
+    }
+
+    // A .csv whose encoding the reader cannot tell: said in the window, not in a box,
+    // and read again once the user chooses one; the encoding used is said.
+    void kodlama() {
+        const QString csv = dir->filePath(QStringLiteral("eski.csv"));
+        {
+            QFile d(csv);
+            QVERIFY(d.open(QIODevice::WriteOnly));
+            d.write("Kitap Ad\xfd;Kategori\r\nKitap\xfd;Roman\r\n");
+        }
+        TForm16 f(iceaktar::Tur::Kitap);
+        QList<tablo::Kodlama> istenen;
+        f.okuyucu = [&](const QString& yol, int sayfa, tablo::Kodlama k) {
+            if (!yol.endsWith(QLatin1String(".csv")))
+                return tablo::oku(yol, sayfa, k);
+            istenen << k;
+            if (k == tablo::Kodlama::Otomatik)
+                throw tablo::KodlamaHatasi(QStringLiteral("eski.csv UTF-8 değil (2. satır)."), {2});
+            tablo::Sayfa s = tablo::oku(yol, sayfa, k);
+            s.kodlama = tablo::kodlamaAdi(k);
+            return s;
+        };
+        QVERIFY(f.dosyaAc(csv));
+        QCOMPARE(boxes->count(), 0);
+        QCOMPARE(f.Edit1->text(), csv);
+        QVERIFY2(f.Sayilar->text().startsWith(QStringLiteral("Dosyanın kodlaması anlaşılamadı")),
+                 qPrintable(f.Sayilar->text()));
+        QCOMPARE(f.Bilgi->text(), QStringLiteral("eski.csv UTF-8 değil (2. satır)."));
+        QVERIFY(!f.Button2->isEnabled());
+        QVERIFY(f.ComboBox2->isEnabled());
+
+        f.ComboBox2->setCurrentIndex(
+            f.ComboBox2->findData(static_cast<int>(tablo::Kodlama::Windows1254)));
+        QCOMPARE(istenen,
+                 (QList<tablo::Kodlama>{tablo::Kodlama::Otomatik, tablo::Kodlama::Windows1254}));
+        QCOMPARE(f.Bilgi->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Okunan sayfa: \"eski\", kodlama: Windows-1254."));
+        QVERIFY2(f.Sayilar->text().startsWith(QStringLiteral("1 satır — Yeni: 1")),
+                 qPrintable(f.Sayilar->text()));
+        QCOMPARE(f.Onizleme->model()->index(0, 3 + iceaktar::kAd).data().toString(),
+                 QStringLiteral("Kitapı"));
+        QVERIFY(f.Button2->isEnabled());
+        QCOMPARE(boxes->count(), 0);
+
+        // Another file starts again from the bytes' own evidence.
+        QVERIFY(f.dosyaAc(liste));
+        QCOMPARE(f.ComboBox2->currentData().toInt(), static_cast<int>(tablo::Kodlama::Otomatik));
     }
 
     void duplicatesAsCopies() {

@@ -33,21 +33,15 @@ void sayilariYaz(const iceaktar::Onizleme& o) {
                 .arg(o.yeniKategoriler.join(QStringLiteral(", "))));
 }
 
-// The sheet named `secilen` by its name or its number from 1.
-std::optional<int> sayfaBul(const QString& dosya, const QString& secilen) {
-    const QStringList adlar = tablo::sayfalar(dosya);
-    if (secilen.isEmpty())
-        return 0;
-    const qsizetype i = adlar.indexOf(secilen);
-    if (i >= 0)
-        return static_cast<int>(i);
-    bool rakam = false;
-    const int n = secilen.toInt(&rakam);
-    if (rakam && n >= 1 && n <= adlar.size())
-        return n - 1;
-    yaz(QStringLiteral("%1 dosyasında \"%2\" diye bir sayfa yok; sayfaları: %3. Hiçbir şey "
-                       "yazılmadı.\n")
-            .arg(dosya, secilen, adlar.join(QStringLiteral(", "))));
+// The encodings --kodlama takes, by the names people write them.
+std::optional<tablo::Kodlama> kodlamaCoz(const QString& ad) {
+    const QString a = ad.trimmed().toLower();
+    if (a.isEmpty() || a == QLatin1String("otomatik"))
+        return tablo::Kodlama::Otomatik;
+    if (a == QLatin1String("utf-8") || a == QLatin1String("utf8"))
+        return tablo::Kodlama::Utf8;
+    if (a == QLatin1String("windows-1254") || a == QLatin1String("cp1254"))
+        return tablo::Kodlama::Windows1254;
     return std::nullopt;
 }
 
@@ -69,8 +63,13 @@ int main(int argc, char** argv) {
     secenek.secenekEkle(QCommandLineOption(
         QStringLiteral("sayfa"),
         QStringLiteral("çalışma kitabının okunacak sayfası, adıyla ya da 1'den başlayan "
-                       "numarasıyla (verilmezse ilk sayfa)"),
+                       "numarasıyla (verilmezse gizli olmayan ilk sayfa)"),
         QStringLiteral("SAYFA")));
+    secenek.secenekEkle(QCommandLineOption(
+        QStringLiteral("kodlama"),
+        QStringLiteral(".csv dosyasının kodlaması: utf-8 ya da windows-1254 (verilmezse "
+                       "dosyadan anlaşılır)"),
+        QStringLiteral("KODLAMA")));
     secenek.secenekEkle(
         QCommandLineOption(QStringLiteral("onizle"),
                            QStringLiteral("hiçbir şey yazmaz; her satırın ne olacağını sayar")));
@@ -97,22 +96,51 @@ int main(int argc, char** argv) {
     const bool onizle = secenek.verildi(QStringLiteral("onizle"));
     if (ayar.yeniKategoriler && !kitaplar)
         return secenek.hata(QStringLiteral("--yeni-kategoriler yalnızca --kitaplar ile verilir."));
+    const std::optional<tablo::Kodlama> kodlama =
+        kodlamaCoz(secenek.deger(QStringLiteral("kodlama")));
+    if (!kodlama)
+        return secenek.hata(QStringLiteral("--kodlama için \"%1\" bilinmiyor; utf-8 ya da "
+                                           "windows-1254 verin.")
+                                .arg(secenek.deger(QStringLiteral("kodlama"))));
 
     try {
-        const auto sayfa = sayfaBul(dosya, secenek.deger(QStringLiteral("sayfa")));
-        if (!sayfa)
+        const QString secilen = secenek.deger(QStringLiteral("sayfa"));
+        const std::optional<int> sayfa = tablo::sayfaBul(dosya, secilen);
+        if (!sayfa) {
+            yaz(QStringLiteral("%1 dosyasında \"%2\" diye bir sayfa yok; sayfaları: %3. Hiçbir "
+                               "şey yazılmadı.\n")
+                    .arg(dosya, secilen, tablo::sayfalar(dosya).join(QStringLiteral(", "))));
             return kHata;
-        const iceaktar::Tablo tablo = iceaktar::ayir(tablo::oku(dosya, *sayfa), tur);
+        }
+        iceaktar::Tablo tablo;
+        try {
+            tablo = iceaktar::ayir(tablo::oku(dosya, *sayfa, *kodlama), tur);
+        } catch (const tablo::KodlamaHatasi& e) {
+            yaz(QStringLiteral("Hiçbir şey yazılmadı: %1 Dosyanın kodlamasını --kodlama utf-8 ya "
+                               "da --kodlama windows-1254 ile verin.\n")
+                    .arg(e.message()));
+            return kHata;
+        }
         const std::vector<int> eslesme = iceaktar::eslestir(tablo.basliklar, tur);
         const QStringList alanAdlari = iceaktar::alanAdlari(tur);
-        yaz(QStringLiteral("%1, sayfa \"%2\": başlık %3. satırda, altında %4 satır.\n")
-                .arg(QFileInfo(dosya).fileName(), tablo.sayfa)
+        // The encoding the reader used; one the user chose is the one used.
+        QString kodlamaAdi = tablo.kodlama;
+        if (kodlamaAdi.isEmpty() && *kodlama != tablo::Kodlama::Otomatik &&
+            QFileInfo(dosya).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+            kodlamaAdi = tablo::kodlamaAdi(*kodlama);
+        yaz(QStringLiteral("%1, sayfa \"%2\"%3: başlık %4. satırda, altında %5 satır.\n")
+                .arg(QFileInfo(dosya).fileName(), tablo.sayfa,
+                     kodlamaAdi.isEmpty() ? QString()
+                                          : QStringLiteral(", kodlama %1").arg(kodlamaAdi))
                 .arg(tablo.baslikSatiri)
                 .arg(sayi(static_cast<int>(tablo.satirlar.size()))));
         for (std::size_t c = 0; c < eslesme.size(); ++c)
             yaz(QStringLiteral("  Sütun \"%1\": %2\n")
                     .arg(tablo.basliklar[static_cast<qsizetype>(c)],
                          eslesme[c] < 0 ? QStringLiteral("alınmadı") : alanAdlari[eslesme[c]]));
+        // A field the file lacks is said every time, with what it gets instead.
+        for (const QString& eksik : iceaktar::eksikAlanlar(tur, eslesme))
+            yaz(QStringLiteral("  Dosyada olmayan alan: %1\n").arg(eksik));
 
         const QString klasor = QStringLiteral("db.mdb");
         db::Connection baglanti;
@@ -167,9 +195,9 @@ int main(int argc, char** argv) {
                         ? QStringLiteral("; %1 yeni kategori eklendi").arg(sayi(sonuc.yeniKategori))
                         : QString()));
         if (sonuc.reddedilen > 0) {
-            const QString red = iceaktar::reddedilenDosyasi(dosya);
             try {
-                iceaktar::reddedilenleriYaz(red, tablo, sonuc.onizleme);
+                const QString red = iceaktar::reddedilenleriYaz(iceaktar::reddedilenDosyasi(dosya),
+                                                                tablo, sonuc.onizleme);
                 yaz(QStringLiteral("Reddedilen satırlar ve nedenleri: %1\n")
                         .arg(QDir::toNativeSeparators(red)));
             } catch (const db::Error& e) {

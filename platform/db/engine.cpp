@@ -88,6 +88,13 @@ void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& 
         sqlite::beginWrite(database);
 }
 
+void beginAddingWrite(QSqlDatabase& database) {
+    if (onServer(database))
+        pg::beginAddingWrite(database);
+    else
+        sqlite::beginWrite(database);
+}
+
 void beginWrite(QSqlDatabase& database) {
     if (onServer(database))
         pg::beginWrite(database);

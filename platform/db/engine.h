@@ -73,6 +73,10 @@ void beginWrite(QSqlDatabase& database);
 // by side (a plain write transaction still waits for all of them, and they for it).
 void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& keyColumn,
                    qint64 key);
+// The same for a write that only adds rows (a list brought in): on a server the row
+// writes go on beside it, plain write transactions wait for it and it for them, and two
+// such writes wait for each other. On a file the whole file is locked.
+void beginAddingWrite(QSqlDatabase& database);
 void commitWrite(QSqlDatabase& database);
 void rollbackWrite(QSqlDatabase& database);
 

@@ -59,6 +59,7 @@ std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, co
 void beginWrite(QSqlDatabase& database);
 void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& keyColumn,
                    qint64 key);
+void beginAddingWrite(QSqlDatabase& database);
 void commitWrite(QSqlDatabase& database);
 void rollbackWrite(QSqlDatabase& database);
 void guardStatement(QSqlDatabase& database);

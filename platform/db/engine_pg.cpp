@@ -26,6 +26,8 @@ namespace {
 // The key of the advisory lock every write transaction of the program takes: the
 // server's counterpart of the file engine's write lock.
 constexpr qlonglong kWriteLock = 0x4B75747570686EL;
+// Held by the writes that only add rows (beginAddingWrite), one at a time.
+constexpr qlonglong kAddingLock = kWriteLock + 1;
 
 // A value in libpq's key=value words.
 QString conninfoValue(const QString& value) {
@@ -475,6 +477,14 @@ void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& 
                      {QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? FOR UPDATE")
                           .arg(quoteName(table), quoteName(keyColumn)),
                       key}});
+}
+
+void beginAddingWrite(QSqlDatabase& database) {
+    // The rows it adds are no row a loan or a return locks or reads, so it shares the
+    // write lock with them; a lock of its own keeps two such writes apart, each working
+    // out against what the other has not yet written.
+    begin(database, {{QStringLiteral("SELECT pg_advisory_xact_lock(?)"), kAddingLock},
+                     {QStringLiteral("SELECT pg_advisory_xact_lock_shared(?)"), kWriteLock}});
 }
 
 void guardStatement(QSqlDatabase& database) {

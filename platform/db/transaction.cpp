@@ -42,6 +42,11 @@ WriteTransaction::WriteTransaction(Connection* connection, const QString& table,
     begin([&](QSqlDatabase& database) { engine::beginRowWrite(database, table, keyColumn, key); });
 }
 
+WriteTransaction::WriteTransaction(Connection* connection, AddingRows, std::source_location where)
+    : connection_(connection), where_(where) {
+    begin([](QSqlDatabase& database) { engine::beginAddingWrite(database); });
+}
+
 void WriteTransaction::begin(const std::function<void(QSqlDatabase&)>& start) {
     if (!connection_)
         throw Error(QStringLiteral("Veritabanı bağlantısı açık değil."));

@@ -29,6 +29,13 @@ public:
     // On a file it is the plain one.
     WriteTransaction(Connection* connection, const QString& table, const QString& keyColumn,
                      qint64 key, std::source_location where = std::source_location::current());
+    // A write that only adds rows to tables (a list brought in): on a server the row
+    // writes above go on beside it, while plain write transactions, and other writes
+    // that add, wait for it. On a file it is the plain one.
+    struct AddingRows {};
+    static constexpr AddingRows addingRows{};
+    WriteTransaction(Connection* connection, AddingRows,
+                     std::source_location where = std::source_location::current());
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
