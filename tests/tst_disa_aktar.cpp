@@ -6,17 +6,22 @@
 #include "data/tablo_oku.h"
 #include "forms/disa_aktar_komutu.h"
 #include "platform/db/error.h"
+#include "platform/report/pagepreview.h"
 #include "platform/report/report.h"
 #include "platform/ui/form.h"
 #include "uitest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -372,6 +377,95 @@ private slots:
             QVERIFY(QFileInfo(yol).isDir());
         }
         QCOMPARE(icerik(dir->path()), QStringList{QStringLiteral("liste.csv")});
+    }
+
+    // "PDF olarak kaydet" in a preview: the name chosen gets ".pdf" (which the file
+    // dialog never saw), so the question about a file there is ours; the file is
+    // replaced only on yes, and only a PDF that took its place counts as given out.
+    void pdfKaydet_data() {
+        QTest::addColumn<bool>("varOlan");
+        QTest::addColumn<bool>("evet");
+        QTest::newRow("yeni") << false << false;
+        QTest::newRow("var, hayır") << true << false;
+        QTest::newRow("var, evet") << true << true;
+    }
+    void pdfKaydet() {
+        QFETCH(bool, varOlan);
+        QFETCH(bool, evet);
+        const QString yol = dir->filePath(QStringLiteral("mektuplar.pdf"));
+        if (varOlan)
+            dosyaYap(yol, "eski");
+        int verildi = 0;
+        report::Pages pages{.name = QStringLiteral("Mektuplar"),
+                            .count = 2,
+                            .paint =
+                                [](QPainter& p, int page) {
+                                    p.drawText(QPointF(20, 40),
+                                               QStringLiteral("Sayfa %1").arg(page));
+                                },
+                            .output = [&verildi] { ++verildi; }};
+        QString hata, soru;
+        const bool betikli = ui::app().isScripted();
+        ui::app().setScripted(false);
+        QTimer bekci;
+        bekci.setSingleShot(true);
+        connect(&bekci, &QTimer::timeout, this, [&] {
+            hata = QStringLiteral("a window stayed open");
+            while (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        bekci.start(60000);
+        // Answers the question as soon as it is there.
+        QTimer cevapla;
+        cevapla.setInterval(20);
+        connect(&cevapla, &QTimer::timeout, this, [&] {
+            auto* kutu = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!kutu)
+                return;
+            soru = kutu->text();
+            for (QAbstractButton* b : kutu->buttons())
+                if (b->text() == (evet ? QStringLiteral("Evet") : QStringLiteral("Hayır")))
+                    b->click();
+        });
+        QTimer::singleShot(0, this, [&] {
+            auto* onizleme = qobject_cast<report::PagePreview*>(QApplication::activeModalWidget());
+            auto* kaydet =
+                onizleme ? onizleme->findChild<QAction*>(QStringLiteral("savePdf")) : nullptr;
+            if (!kaydet) {
+                hata = QStringLiteral("no preview with a save action");
+                if (onizleme)
+                    onizleme->reject();
+                return;
+            }
+            QTimer::singleShot(0, this, [&] {
+                auto* dosyalar = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dosyalar) {
+                    hata = QStringLiteral("no file dialog");
+                    return;
+                }
+                dosyalar->selectFile(dir->filePath(QStringLiteral("mektuplar")));
+                QMetaObject::invokeMethod(dosyalar, "accept");
+            });
+            cevapla.start();
+            kaydet->trigger();
+            cevapla.stop();
+            onizleme->reject();
+        });
+        report::preview(pages, QStringLiteral("Mektup Önizleme"));
+        ui::app().setScripted(betikli);
+        bekci.stop();
+
+        QVERIFY2(hata.isEmpty(), qPrintable(hata));
+        QCOMPARE(soru, varOlan ? QStringLiteral("%1 zaten var.\n\nÜzerine yazılsın mı?").arg(yol)
+                               : QString());
+        if (varOlan && !evet) {
+            QCOMPARE(oku(yol), QByteArray("eski"));
+            QCOMPARE(verildi, 0);
+        } else {
+            QVERIFY(oku(yol).startsWith("%PDF-"));
+            QCOMPARE(verildi, 1);
+        }
+        QCOMPARE(icerik(dir->path()), QStringList{QStringLiteral("mektuplar.pdf")});
     }
 };
 
