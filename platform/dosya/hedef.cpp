@@ -70,12 +70,12 @@ QString yazmaNedeni(int hataNo, const QString& neden) {
 }
 
 // The private file as a device: writes are gathered (a PDF writer sends many small
-// ones) and go to the file in large pieces; the first failure is kept for kapat() (a PDF
-// writer does not look at what its device says).
+// ones) and go to the file in large pieces, the last at kapat(); the first failure is
+// kept for kapat() (a PDF writer does not look at what its device says). What is
+// gathered when the Hedef goes unplaced is dropped with the file.
 class Akis : public QIODevice {
 public:
     Akis(int fd, int& hata) : fd_(fd), hata_(hata) { open(QIODevice::WriteOnly | Unbuffered); }
-    ~Akis() override { bosalt(); }
 
     void bosalt() {
         if (hata_ == 0 && !tampon_.isEmpty())
