@@ -119,6 +119,29 @@ grep -q "hiçbiri kaydedilmedi" err.txt || fail "locked: no message"
 [[ ! -e m4.pdf ]] || fail "locked: PDF of unrecorded letters left"
 [[ $(letters) == $((2 * n)) ]] || fail "locked: letters recorded"
 
+# Locked again, and someone else's file put at the name after this run placed its PDF:
+# the letters are not recorded, and that other file is not taken away with ours.
+coproc kilit { sqlite3 db.mdb; }
+echo "BEGIN IMMEDIATE; SELECT 'tutuldu';" >&"${kilit[1]}"
+read -r -t 10 cevap <&"${kilit[0]}" || fail "lock not taken"
+held kayittan-once m6.pdf
+first=$!
+reached
+echo "başkasının" >baska.pdf
+mv -f baska.pdf m6.pdf
+rm -f "$marker"
+set +e
+wait "$first"
+rc=$?
+set -e
+echo "ROLLBACK;" >&"${kilit[1]}"
+exec {kilit[1]}>&-
+wait
+[[ $rc == 1 ]] || { sed 's/^/  first: /' err1.txt; fail "replaced: status $rc"; }
+grep -q "artık bu çalışmanın yazdığı dosya değil" err1.txt || fail "replaced: no word of it"
+[[ "$(cat m6.pdf)" == "başkasının" ]] || fail "replaced: the other file was taken away"
+[[ $(letters) == $((2 * n)) ]] || fail "replaced: letters recorded"
+
 # Free again: the last warning.
 run m4.pdf
 [[ $rc == 0 ]] || fail "last warning: status $rc"
