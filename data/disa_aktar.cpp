@@ -141,8 +141,8 @@ QString kitapHatasi(lxw_error hata, int hataNo) {
                    : QStringLiteral("çalışma kitabının geçici dosyaları yazılamadı (%1): %2")
                          .arg(QDir::toNativeSeparators(QDir::tempPath()), disk);
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
-        return QStringLiteral("liste bir çalışma sayfasına sığmayacak kadar uzun (en çok "
-                              "1.048.575 satır); .csv olarak kaydedin");
+        return QStringLiteral("liste bir çalışma sayfasına sığmıyor (en çok 1.048.575 satır ve "
+                              "16.384 sütun); .csv olarak kaydedin");
     case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
         return QStringLiteral("bir hücre 32.767 karakterden uzun");
     default:

@@ -241,6 +241,28 @@ private slots:
                      .arg(dir->filePath(QStringLiteral("pencere.xlsx"))));
     }
 
+    // More than a sheet holds: said in Turkish with what to do, and no file left.
+    void sayfayaSigmaz() {
+        QStringList basliklar;
+        for (int c = 0; c < 16385; ++c)
+            basliklar << QStringLiteral("S%1").arg(c + 1);
+        disa::Tablo t;
+        t.basliklar = basliklar;
+        t.satirSayisi = 1;
+        t.deger = [](int, int c) { return QVariant(c); };
+        const QString yol = dir->filePath(QStringLiteral("genis.xlsx"));
+        QString hata;
+        try {
+            disa::xlsxYaz(yol, t);
+        } catch (const db::Error& e) {
+            hata = e.message();
+        }
+        QCOMPARE(hata, QStringLiteral("%1 yazılamadı: liste bir çalışma sayfasına sığmıyor (en çok "
+                                      "1.048.575 satır ve 16.384 sütun); .csv olarak kaydedin.")
+                           .arg(yol));
+        QVERIFY(icerik(dir->path()).isEmpty());
+    }
+
     // A full disk, for real: a small file system of the test's own, in a namespace of
     // its own (no root needed where the system allows user namespaces; skipped where
     // not). Said in Turkish as a full disk, and no file nor private file left.
