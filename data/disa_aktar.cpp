@@ -1,6 +1,7 @@
 #include "data/disa_aktar.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/dosya/hedef.h"
 
 #include <QDate>
 #include <QDir>
@@ -8,14 +9,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace disa {
 
@@ -45,12 +47,42 @@ std::optional<QDate> tarihMi(const QString& s) {
     return gun;
 }
 
-QString yazmaHatasi(const QString& yol, const QString& neden) {
-    return QStringLiteral("%1 yazılamadı: %2. Başka bir klasör ya da ad seçin.")
-        .arg(QDir::toNativeSeparators(yol), neden);
+QString varOlanHatasi(const QString& yol) {
+    return QStringLiteral("%1 zaten var; ona dokunulmadı. Başka bir ad seçin ya da üzerine "
+                          "yazmayı onaylayın.")
+        .arg(QDir::toNativeSeparators(yol));
 }
 
-QString csvDegeri(const QVariant& v, bool turler) {
+QString yazmaHatasi(const QString& yol, const QString& neden) {
+    return QStringLiteral("%1 yazılamadı: %2.").arg(QDir::toNativeSeparators(yol), neden);
+}
+
+// A number as a spreadsheet reads one from a text: the sign is no formula there.
+bool duzSayi(const QString& s) {
+    static const QRegularExpression sayi(QStringLiteral("^[+-]?[0-9]+(?:[.,][0-9]+)?$"));
+    return sayi.match(s).hasMatch();
+}
+
+// Texts a spreadsheet would take for a formula (or for the start of one).
+bool formulGibi(const QString& s) {
+    if (s.isEmpty())
+        return false;
+    switch (s.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `sayiSutunu` says whether the cell's column holds numbers only; asked only for a
+// signed plain number, which is rare, so the column is read again only then.
+QString csvDegeri(const QVariant& v, bool turler, const std::function<bool()>& sayiSutunu) {
     if (v.isNull())
         return {};
     QString s;
@@ -61,6 +93,9 @@ QString csvDegeri(const QVariant& v, bool turler) {
                 : QLocale(QLocale::Turkish).toString(d, 'g', 15).remove(QChar(0x2E));
     } else {
         s = v.toString();
+        // A number stays a number; any other text stays text, whatever it starts with.
+        if (!sayiMi(v) && formulGibi(s) && !(duzSayi(s) && sayiSutunu()))
+            s.prepend(QLatin1Char('\''));
     }
     if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) ||
         s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) ||
@@ -68,6 +103,66 @@ QString csvDegeri(const QVariant& v, bool turler) {
         return QLatin1Char('"') + QString(s).replace(QLatin1String("\""), QLatin1String("\"\"")) +
                QLatin1Char('"');
     return s;
+}
+
+// A text cut to what a cell holds, never between the halves of a character.
+bool kes(QString& s) {
+    if (s.size() <= kHucreSiniri)
+        return false;
+    qsizetype boy = kHucreSiniri;
+    if (s.at(boy - 1).isHighSurrogate())
+        --boy;
+    s.truncate(boy);
+    return true;
+}
+
+// The workbook library's failures in the user's words (its own are English). `hataNo`
+// is the system's error right after the failure: a full disk shows there.
+QString kitapHatasi(lxw_error hata, int hataNo) {
+    // Only what surely came from writing the file: the library does more between.
+    const bool diskten = hataNo == ENOSPC || hataNo == EDQUOT || hataNo == EFBIG || hataNo == EIO;
+    const QString disk = diskten ? dosya::yazmaNedeni(hataNo, QString()) : QString();
+    switch (hata) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("bellek yetmedi; listeyi daraltıp yeniden deneyin");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return disk.isEmpty() ? QStringLiteral("çalışma kitabı diske yazılamadı") : disk;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return disk.isEmpty()
+                   ? QStringLiteral("çalışma kitabının geçici dosyaları yazılamadı (%1)")
+                         .arg(QDir::toNativeSeparators(QDir::tempPath()))
+                   : QStringLiteral("çalışma kitabının geçici dosyaları yazılamadı (%1): %2")
+                         .arg(QDir::toNativeSeparators(QDir::tempPath()), disk);
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("liste bir çalışma sayfasına sığmıyor (en çok 1.048.575 satır ve "
+                              "16.384 sütun); .csv olarak kaydedin");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("bir hücre 32.767 karakterden uzun");
+    default:
+        return QStringLiteral("çalışma kitabı oluşturulamadı (hata %1)").arg(int(hata));
+    }
+}
+
+// A sheet's name as the workbook takes it: at most 31 characters, none of []:*?/\ and
+// no apostrophe at either end.
+QString sayfaAdiDuzelt(const QString& ad) {
+    QString s = ad;
+    for (QChar& c : s)
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = QLatin1Char('_');
+    while (s.startsWith(QLatin1Char('\'')))
+        s.remove(0, 1);
+    s = s.left(31);
+    while (s.endsWith(QLatin1Char('\'')))
+        s.chop(1);
+    return s.isEmpty() ? QStringLiteral("Liste") : s;
 }
 
 } // namespace
@@ -124,68 +219,86 @@ Tablo veriKumesinden(db::DataSet& veri, const QStringList& alanlar, const QStrin
     return t;
 }
 
-void csvYaz(const QString& yol, const Tablo& tablo, bool turler) {
-    QSaveFile dosya(yol);
-    if (!dosya.open(QIODevice::WriteOnly))
-        throw db::Error(yazmaHatasi(yol, dosya.errorString()));
+int csvYaz(const QString& yol, const Tablo& tablo, bool turler, bool ustuneYaz) {
+    dosya::Hedef hedef(yol);
     QByteArray tampon("\xEF\xBB\xBF");
     const auto satirYaz = [&](const QStringList& degerler) {
         tampon += degerler.join(QLatin1Char(';')).toUtf8();
         tampon += "\r\n";
         if (tampon.size() > (1 << 20)) {
-            dosya.write(tampon);
+            hedef.yaz(tampon);
             tampon.clear();
         }
     };
+    // Whether a column holds numbers only (-1: not looked at yet).
+    std::vector<int> sayiSutunu(static_cast<std::size_t>(tablo.basliklar.size()), -1);
+    const auto sutunSayiMi = [&](int c) {
+        int& bilinen = sayiSutunu[static_cast<std::size_t>(c)];
+        if (bilinen < 0) {
+            bilinen = 1;
+            for (int r = 0; r < tablo.satirSayisi && bilinen; ++r) {
+                const QVariant v = tablo.deger(r, c);
+                if (v.isNull() || sayiMi(v))
+                    continue;
+                const QString s = v.toString();
+                if (!s.isEmpty() && !duzSayi(s))
+                    bilinen = 0;
+            }
+        }
+        return bilinen == 1;
+    };
     QStringList basliklar;
     for (const QString& b : tablo.basliklar)
-        basliklar << csvDegeri(b, false);
+        basliklar << csvDegeri(b, false, [] { return false; });
     satirYaz(basliklar);
     QStringList degerler;
     for (int r = 0; r < tablo.satirSayisi; ++r) {
         degerler.clear();
         for (int c = 0; c < tablo.basliklar.size(); ++c)
-            degerler << csvDegeri(tablo.deger(r, c), turler);
+            degerler << csvDegeri(tablo.deger(r, c), turler, [&] { return sutunSayiMi(c); });
         satirYaz(degerler);
     }
-    dosya.write(tampon);
-    if (!dosya.commit())
-        throw db::Error(yazmaHatasi(yol, dosya.errorString()));
+    hedef.yaz(tampon);
+    if (hedef.yerlestir(ustuneYaz) == dosya::Hedef::Sonuc::VarOlan)
+        throw db::Error(varOlanHatasi(yol));
+    return 0;
 }
 
-void xlsxYaz(const QString& yol, const Tablo& tablo, const QString& sayfaAdi) {
-    const QFileInfo bilgi(yol);
-    if (!bilgi.dir().exists())
-        throw db::Error(yazmaHatasi(yol, QStringLiteral("klasör yok")));
-    // The library writes to a path; it is given one beside the target that nobody
-    // else has, and the target takes its name only once the workbook is whole.
-    QString gecici;
-    {
-        QTemporaryFile t(bilgi.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(bilgi.fileName())));
-        t.setAutoRemove(false);
-        if (!t.open())
-            throw db::Error(yazmaHatasi(yol, t.errorString()));
-        gecici = t.fileName();
-    }
-    const QByteArray geciciYol = QFile::encodeName(gecici);
+int xlsxYaz(const QString& yol, const Tablo& tablo, const QString& sayfaAdi, bool ustuneYaz) {
+    // The library writes to a path: the private one beside the target, which takes
+    // its name only once the workbook is whole.
+    dosya::Hedef hedef(yol);
+    const QByteArray geciciYol = QFile::encodeName(hedef.gecici());
     // Rows are written in order and kept out of memory.
     lxw_workbook_options secenek{};
     secenek.constant_memory = LXW_TRUE;
     lxw_workbook* kitap = workbook_new_opt(geciciYol.constData(), &secenek);
-    if (!kitap) {
-        QFile::remove(gecici);
-        throw db::Error(yazmaHatasi(yol, QStringLiteral("çalışma kitabı açılamadı")));
-    }
-    const QByteArray ad = sayfaAdi.left(31).toUtf8();
+    if (!kitap)
+        throw db::Error(yazmaHatasi(yol, QStringLiteral("bellek yetmedi")));
+    const QByteArray ad = sayfaAdiDuzelt(sayfaAdi).toUtf8();
     lxw_worksheet* sayfa = workbook_add_worksheet(kitap, ad.constData());
+    if (!sayfa) {
+        workbook_close(kitap);
+        throw db::Error(yazmaHatasi(yol, QStringLiteral("çalışma sayfası eklenemedi")));
+    }
     lxw_format* kalin = workbook_add_format(kitap);
     format_set_bold(kalin);
     lxw_format* gun = workbook_add_format(kitap);
     format_set_num_format(gun, "dd.mm.yyyy");
     lxw_error hata = LXW_NO_ERROR;
+    int hataNo = 0;
     const auto dene = [&](lxw_error e) {
-        if (hata == LXW_NO_ERROR && e != LXW_NO_ERROR)
+        if (hata == LXW_NO_ERROR && e != LXW_NO_ERROR) {
             hata = e;
+            hataNo = errno;
+        }
+    };
+    int kisaltilan = 0;
+    const auto yazi = [&](lxw_row_t satir, lxw_col_t sutun, QString s, lxw_format* bicim) {
+        if (kes(s))
+            ++kisaltilan;
+        // Always a text cell: a leading "=" is never a formula in a workbook.
+        dene(worksheet_write_string(sayfa, satir, sutun, s.toUtf8().constData(), bicim));
     };
     // Column widths come before the rows in this mode: from the headers and the first
     // rows.
@@ -197,8 +310,7 @@ void xlsxYaz(const QString& yol, const Tablo& tablo, const QString& sayfaAdi) {
                              std::min(g, 60), nullptr);
     }
     for (int c = 0; c < tablo.basliklar.size(); ++c)
-        dene(worksheet_write_string(sayfa, 0, static_cast<lxw_col_t>(c),
-                                    tablo.basliklar[c].toUtf8().constData(), kalin));
+        yazi(0, static_cast<lxw_col_t>(c), tablo.basliklar[c], kalin);
     for (int r = 0; r < tablo.satirSayisi && hata == LXW_NO_ERROR; ++r) {
         const auto satir = static_cast<lxw_row_t>(r + 1);
         for (int c = 0; c < tablo.basliklar.size(); ++c) {
@@ -223,31 +335,34 @@ void xlsxYaz(const QString& yol, const Tablo& tablo, const QString& sayfaAdi) {
                 dene(worksheet_write_datetime(sayfa, satir, sutun, &dt, gun));
                 continue;
             }
-            dene(worksheet_write_string(sayfa, satir, sutun, s.toUtf8().constData(), nullptr));
+            yazi(satir, sutun, s, nullptr);
         }
     }
+    errno = 0;
     const lxw_error kapanis = workbook_close(kitap);
-    if (hata == LXW_NO_ERROR)
+    if (hata == LXW_NO_ERROR) {
         hata = kapanis;
-    if (hata != LXW_NO_ERROR) {
-        QFile::remove(gecici);
-        throw db::Error(yazmaHatasi(yol, QString::fromUtf8(lxw_strerror(hata))));
+        hataNo = errno;
     }
-    if (QFile::exists(yol) && !QFile::remove(yol)) {
-        QFile::remove(gecici);
-        throw db::Error(yazmaHatasi(yol, QStringLiteral("var olan dosya değiştirilemedi")));
-    }
-    if (!QFile::rename(gecici, yol)) {
-        QFile::remove(gecici);
-        throw db::Error(yazmaHatasi(yol, QStringLiteral("dosya adı verilemedi")));
-    }
+    if (hata != LXW_NO_ERROR)
+        throw db::Error(yazmaHatasi(yol, kitapHatasi(hata, hataNo)));
+    if (hedef.yerlestir(ustuneYaz) == dosya::Hedef::Sonuc::VarOlan)
+        throw db::Error(varOlanHatasi(yol));
+    return kisaltilan;
 }
 
-void yaz(const QString& yol, const Tablo& tablo) {
+int yaz(const QString& yol, const Tablo& tablo, bool ustuneYaz) {
     if (yol.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        csvYaz(yol, tablo);
-    else
-        xlsxYaz(yol, tablo);
+        return csvYaz(yol, tablo, true, ustuneYaz);
+    return xlsxYaz(yol, tablo, QStringLiteral("Liste"), ustuneYaz);
+}
+
+QString kisaltmaNotu(int kisaltilan) {
+    if (kisaltilan <= 0)
+        return {};
+    return QStringLiteral("%1 hücre bir hücrenin alabileceği 32.767 karakterden uzun olduğu için "
+                          "kısaltıldı.")
+        .arg(QLocale(QLocale::Turkish).toString(kisaltilan));
 }
 
 } // namespace disa

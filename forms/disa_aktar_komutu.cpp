@@ -8,15 +8,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 std::function<QString(QWidget*, const QString&)> disaAktarmaYeri = [](QWidget* parent,
                                                                       const QString& onerilenAd) {
     ui::app().beforeWait(QStringLiteral("dosya kaydetme penceresi"));
     QString secilen;
+    // The replacing of a file already there is asked after this, once, also for the
+    // name the ending is added to here (which the dialog never saw).
     QString yol = QFileDialog::getSaveFileName(
         parent, QStringLiteral("Listeyi kaydet"),
         QDir::home().filePath(onerilenAd + QStringLiteral(".xlsx")),
-        QStringLiteral("Excel çalışma kitabı (*.xlsx);;CSV dosyası (*.csv)"), &secilen);
+        QStringLiteral("Excel çalışma kitabı (*.xlsx);;CSV dosyası (*.csv)"), &secilen,
+        QFileDialog::DontConfirmOverwrite);
     if (yol.isEmpty())
         return yol;
     const bool csv = secilen.contains(QLatin1String("*.csv"));
@@ -52,10 +56,29 @@ QString disaAktar(QWidget* parent, const disa::Tablo& tablo, const QString& oner
     const QString yol = disaAktarmaYeri(parent, onerilenAd);
     if (yol.isEmpty())
         return {};
+    // Nothing there is replaced unless the user says so here; a file that turns up
+    // after this answer is left alone (the writer refuses it).
+    const QFileInfo bilgi(yol);
+    bool ustuneYaz = false;
+    if (bilgi.isDir()) {
+        ui::MessageBox(QStringLiteral("Liste kaydedilemedi.\n\n%1 bir klasör; başka bir ad seçin.")
+                           .arg(QDir::toNativeSeparators(yol)),
+                       QStringLiteral("Hata"));
+        return {};
+    }
+    if (bilgi.exists() || bilgi.isSymLink()) {
+        if (ui::MessageBox(QStringLiteral("%1 zaten var.\n\nÜzerine yazılsın mı?")
+                               .arg(QDir::toNativeSeparators(yol)),
+                           QStringLiteral("Liste kaydedilsin mi"), ui::Buttons::YesNo,
+                           ui::Answer::No) != ui::Answer::Yes)
+            return {};
+        ustuneYaz = true;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString hata;
+    int kisaltilan = 0;
     try {
-        disa::yaz(yol, tablo);
+        kisaltilan = disa::yaz(yol, tablo, ustuneYaz);
     } catch (const db::Error& e) {
         hata = e.message();
     } catch (const std::exception& e) {
@@ -67,9 +90,11 @@ QString disaAktar(QWidget* parent, const disa::Tablo& tablo, const QString& oner
                        QStringLiteral("Hata"));
         return {};
     }
-    ui::MessageBox(QStringLiteral("%1 satır kaydedildi: %2")
-                       .arg(QLocale(QLocale::Turkish).toString(tablo.satirSayisi),
-                            QDir::toNativeSeparators(yol)),
-                   QStringLiteral("Liste kaydedildi"));
+    QString metin = QStringLiteral("%1 satır kaydedildi: %2")
+                        .arg(QLocale(QLocale::Turkish).toString(tablo.satirSayisi),
+                             QDir::toNativeSeparators(yol));
+    if (kisaltilan > 0)
+        metin += QStringLiteral("\n\n") + disa::kisaltmaNotu(kisaltilan);
+    ui::MessageBox(metin, QStringLiteral("Liste kaydedildi"));
     return yol;
 }

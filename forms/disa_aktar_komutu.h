@@ -17,8 +17,10 @@ class DBGrid;
 // The rows of the grid's dataset under its columns (a staff member's password never).
 disa::Tablo izgaradan(ui::DBGrid* izgara);
 
-// Asks where to save (suggesting `onerilenAd`, .xlsx or .csv), writes, and says where
-// the file went or why it could not be written. Returns the path written, or "".
+// Asks where to save (suggesting `onerilenAd`, .xlsx or .csv), asks before replacing
+// a file already there (and replaces it only on yes), writes, and says where the file
+// went (and how many cells were cut) or why it could not be written. Returns the path
+// written, or "".
 QString disaAktar(QWidget* parent, ui::DBGrid* izgara, const QString& onerilenAd);
 QString disaAktar(QWidget* parent, const disa::Tablo& tablo, const QString& onerilenAd);
 

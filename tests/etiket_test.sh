@@ -57,6 +57,29 @@ run --kitaplar 1-2 etiket.pdf
 [[ $rc == 2 ]] || fail "existing target: status $rc"
 [[ "$(md5sum etiket.pdf)" == "$sum" ]] || fail "existing target changed"
 
+# Two runs to one file (the test hook holds the first with its PDF whole but not yet
+# named): the second writes it; the first then exits 2, its PDF dropped, the file left as
+# the second wrote it and no private file beside it.
+marker=$work/durak
+KUTUPHANE_DENEME_DURAK="yerlestirmeden-once:$marker" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+  "$etiket" --kitaplar 1-4 iki.pdf >out1.txt 2>err1.txt &
+first=$!
+for _ in $(seq 600); do [[ -e $marker ]] && break; sleep 0.1; done
+[[ -e $marker ]] || fail "race: the first run never reached its pause"
+run --uyeler 1-2 iki.pdf
+[[ $rc == 0 ]] || fail "race: second run status $rc"
+sum=$(md5sum iki.pdf)
+rm -f "$marker"
+set +e
+wait "$first"
+rc=$?
+set -e
+[[ $rc == 2 ]] || { sed 's/^/  first: /' err1.txt; fail "race: first run status $rc"; }
+grep -q "bu arada başka bir çalışmayla yazıldı" err1.txt || fail "race: no word of the other run"
+[[ "$(md5sum iki.pdf)" == "$sum" ]] || fail "race: the second run's file changed"
+[[ "$(codes iki.pdf | tr '\n' ' ')" == "U000001 U000002 " ]] || fail "race: not the second run's cards"
+[[ -z "$(ls -A | grep '^\.iki\.pdf')" ]] || fail "race: private file left: $(ls -A)"
+
 # Mistakes: status 1, a Turkish message, no file.
 check_refused() {
   local what=$1 text=$2

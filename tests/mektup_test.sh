@@ -63,8 +63,29 @@ run m2.pdf
 grep -q "yazılacak üye yok" err.txt || fail "too early: no word of it"
 [[ ! -e m2.pdf && $(letters) == "$n" ]] || fail "too early: something written"
 
-# A week later the same members get the second warning.
+# Killed with its PDF in place but the letters not yet recorded (the test hook holds it
+# there): the PDF stays and nothing is recorded, so the next run writes the same letters
+# again at the same level rather than skip one.
 days_pass 7
+marker=$work/durak
+held() { # step, then the tool's arguments; runs in the background, $! is the tool
+  KUTUPHANE_DENEME_DURAK="$1:$marker" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    "$mektup" "${@:2}" >out1.txt 2>err1.txt &
+}
+reached() {
+  for _ in $(seq 600); do [[ -e $marker ]] && return 0; sleep 0.1; done
+  fail "the held run never reached its pause"
+}
+held kayittan-once m3k.pdf
+first=$!
+reached
+kill -9 "$first"
+wait "$first" || true
+rm -f "$marker"
+[[ $(pdftotext m3k.pdf - | grep -c '^İKİNCİ UYARI$') == "$n" ]] || fail "killed: PDF not whole"
+[[ $(letters) == "$n" ]] || fail "killed: $(letters) letters recorded"
+
+# A week later the same members get the second warning.
 run m3.pdf
 [[ $rc == 0 ]] || fail "a week later: status $rc"
 grep -q "^  İKİNCİ UYARI: $n$" err.txt || fail "a week later: not $n second warnings"
@@ -98,8 +119,54 @@ grep -q "hiçbiri kaydedilmedi" err.txt || fail "locked: no message"
 [[ ! -e m4.pdf ]] || fail "locked: PDF of unrecorded letters left"
 [[ $(letters) == $((2 * n)) ]] || fail "locked: letters recorded"
 
+# Locked again, and someone else's file put at the name after this run placed its PDF:
+# the letters are not recorded, and that other file is not taken away with ours.
+coproc kilit { sqlite3 db.mdb; }
+echo "BEGIN IMMEDIATE; SELECT 'tutuldu';" >&"${kilit[1]}"
+read -r -t 10 cevap <&"${kilit[0]}" || fail "lock not taken"
+held kayittan-once m6.pdf
+first=$!
+reached
+echo "başkasının" >baska.pdf
+mv -f baska.pdf m6.pdf
+rm -f "$marker"
+set +e
+wait "$first"
+rc=$?
+set -e
+echo "ROLLBACK;" >&"${kilit[1]}"
+exec {kilit[1]}>&-
+wait
+[[ $rc == 1 ]] || { sed 's/^/  first: /' err1.txt; fail "replaced: status $rc"; }
+grep -q "artık bu çalışmanın yazdığı dosya değil" err1.txt || fail "replaced: no word of it"
+[[ "$(cat m6.pdf)" == "başkasının" ]] || fail "replaced: the other file was taken away"
+[[ $(letters) == $((2 * n)) ]] || fail "replaced: letters recorded"
+
 # Free again: the last warning.
 run m4.pdf
 [[ $rc == 0 ]] || fail "last warning: status $rc"
 grep -q "^  SON UYARI: $n$" err.txt || fail "last warning: not $n"
+
+# Two runs to one file: both pass the early check (the test hook holds the first with
+# its PDF whole but not yet named); the second names its PDF and records its letters,
+# the first then exits 2 with nothing recorded and the second's PDF left as it was.
+days_pass 7
+before=$(letters)
+held yerlestirmeden-once m5.pdf
+first=$!
+reached
+run m5.pdf
+[[ $rc == 0 ]] || fail "race: second run status $rc"
+[[ $(letters) == $((before + n)) ]] || fail "race: second run recorded $(letters)"
+sum=$(md5sum m5.pdf)
+rm -f "$marker"
+set +e
+wait "$first"
+rc=$?
+set -e
+[[ $rc == 2 ]] || { sed 's/^/  first: /' err1.txt; fail "race: first run status $rc"; }
+grep -q "mektuplar kaydedilmedi" err1.txt || fail "race: no word of the other run"
+[[ $(letters) == $((before + n)) ]] || fail "race: the losing run recorded letters"
+[[ "$(md5sum m5.pdf)" == "$sum" ]] || fail "race: the second run's PDF changed"
+[[ -z "$(ls -A | grep '^\.m5\.pdf')" ]] || fail "race: private file left: $(ls -A)"
 echo "OK"

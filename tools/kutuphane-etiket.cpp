@@ -7,6 +7,7 @@
 #include "forms/etiket_baski.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/dosya/hedef.h"
 #include "tools/kutuphane_ac.h"
 #include "tools/secenekler.h"
 
@@ -192,7 +193,16 @@ int main(int argc, char** argv) {
         }
         const etiket::Baski baski =
             etiket::baskiHazirla(baglanti.get(), kip, *sayfa, baslangic, secim);
-        baski.pdfYaz(hedef);
+        dosya::Hedef yer(hedef);
+        secenekler::pdfYaz(yer, [&](const QString& yol) { baski.pdfYaz(yol); });
+        secenekler::durak(QStringLiteral("yerlestirmeden-once"));
+        // Another run may have written the same name meanwhile: its file stays.
+        if (yer.yerlestir() == dosya::Hedef::Sonuc::VarOlan) {
+            secenekler::yaz(QStringLiteral("%1 bu arada başka bir çalışmayla yazıldı; etiket "
+                                           "yazılmadı, o dosyaya dokunulmadı.\n")
+                                .arg(hedef));
+            return kVarOlan;
+        }
         secenekler::yaz(
             QStringLiteral("%1 %2 yazıldı: %3 (\"%4\" sayfası, %5. etiketten başlayarak, %6 "
                            "sayfa; %7–%8).\n")

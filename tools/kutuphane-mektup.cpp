@@ -8,12 +8,13 @@
 #include "forms/mektup_baski.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/dosya/hedef.h"
 #include "tools/kutuphane_ac.h"
 #include "tools/secenekler.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
         return kVarOlan;
     }
 
-    bool yazildi = false;
+    // The PDF goes in place first, then the letters are recorded: a run stopped between
+    // leaves a PDF and no record, and the next run writes those letters again at the same
+    // level (a letter twice rather than a level skipped).
+    std::optional<dosya::Hedef> yer;
     try {
         const auto baglanti = araclar::kutuphaneyiAc();
         const QDateTime simdi = tarih::simdi();
@@ -73,8 +77,16 @@ int main(int argc, char** argv) {
             return 0;
         }
         const mektup::Baski baski(h);
-        baski.pdfYaz(hedef);
-        yazildi = true;
+        yer.emplace(hedef);
+        secenekler::pdfYaz(*yer, [&](const QString& yol) { baski.pdfYaz(yol); });
+        secenekler::durak(QStringLiteral("yerlestirmeden-once"));
+        if (yer->yerlestir() == dosya::Hedef::Sonuc::VarOlan) {
+            secenekler::yaz(QStringLiteral("%1 bu arada başka bir çalışmayla yazıldı; mektuplar "
+                                           "kaydedilmedi, o dosyaya dokunulmadı.\n")
+                                .arg(hedef));
+            return kVarOlan;
+        }
+        secenekler::durak(QStringLiteral("kayittan-once"));
         mektup::kaydet(baglanti.get(), h);
         QString rapor = QStringLiteral("%1 mektup yazıldı ve kaydedildi: %2 (%3 sayfa).\n")
                             .arg(h.mektuplar.size())
@@ -92,11 +104,14 @@ int main(int argc, char** argv) {
                          .arg(h.bekleyen);
         secenekler::yaz(rapor);
     } catch (const db::Error& e) {
-        // Letters not recorded are not sent: the file this run wrote goes too.
-        if (yazildi)
-            QFile::remove(hedef);
-        secenekler::yaz(
-            QStringLiteral("Mektup yazılmadı, hiçbir şey kaydedilmedi: %1\n").arg(e.message()));
+        // Letters not recorded are not sent: the PDF this run placed goes too, but only
+        // while it is still that one.
+        QString not_;
+        if (yer && yer->yerlesti() && !yer->geriAl())
+            not_ = QStringLiteral(" (%1 artık bu çalışmanın yazdığı dosya değil; ona dokunulmadı)")
+                       .arg(hedef);
+        secenekler::yaz(QStringLiteral("Mektup yazılmadı, hiçbir şey kaydedilmedi%1: %2\n")
+                            .arg(not_, e.message()));
         return kHata;
     }
     return 0;

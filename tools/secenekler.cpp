@@ -1,6 +1,12 @@
 #include "tools/secenekler.h"
+#include "platform/db/error.h"
+#include "platform/dosya/hedef.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <iostream>
 #include <utility>
@@ -14,6 +20,30 @@ void yaz(const QString& metin) {
 bool var(const QString& yol) {
     const QFileInfo bilgi(yol);
     return bilgi.exists() || bilgi.isSymLink();
+}
+
+void durak(const QString& adim) {
+    const QString deger = qEnvironmentVariable("KUTUPHANE_DENEME_DURAK");
+    if (!deger.startsWith(adim + QLatin1Char(':')))
+        return;
+    const QString isaret = deger.mid(adim.size() + 1);
+    QFile dosya(isaret);
+    if (!dosya.open(QIODevice::WriteOnly))
+        return;
+    dosya.close();
+    QDeadlineTimer sure(60000);
+    while (QFileInfo::exists(isaret) && !sure.hasExpired())
+        QThread::msleep(20);
+}
+
+void pdfYaz(dosya::Hedef& yer, const std::function<void(const QString&)>& yaz) {
+    try {
+        yaz(yer.gecici());
+    } catch (const db::Error& e) {
+        throw db::Error(QString(e.message())
+                            .replace(QDir::toNativeSeparators(yer.gecici()),
+                                     QDir::toNativeSeparators(yer.yol())));
+    }
 }
 
 Ayristirici::Ayristirici(QString program, QString aciklama)

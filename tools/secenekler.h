@@ -8,7 +8,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+namespace dosya {
+class Hedef;
+}
 
 namespace secenekler {
 
@@ -23,6 +28,17 @@ void yaz(const QString& metin);
 // Whether something is at `yol` already: a file, a folder, or a link (even a broken
 // one), none of which a tool writes over.
 bool var(const QString& yol);
+
+// A test hook, for the tests of two runs at once and of a run killed midway: with
+// KUTUPHANE_DENEME_DURAK set to "ADIM:YOL", a tool reaching the step named ADIM makes
+// the file YOL and waits (a minute at most) until it is gone. Unset, it does nothing.
+// The steps: "yerlestirmeden-once" (the PDF written whole, not yet under its name) and
+// "kayittan-once" (the PDF in place, the letters not yet recorded).
+void durak(const QString& adim);
+
+// Writes a tool's PDF into `yer`'s private file through `yaz` (given its path); a
+// failure names the target, not the private file.
+void pdfYaz(dosya::Hedef& yer, const std::function<void(const QString&)>& yaz);
 
 class Ayristirici {
 public:

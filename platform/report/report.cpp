@@ -1,6 +1,7 @@
 #include "platform/report/report.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/dosya/hedef.h"
 #include "platform/report/pagepreview.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -19,7 +20,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStyle>
 #include <QToolBar>
 #include <QTranslator>
@@ -343,22 +343,26 @@ void paintPages(QPrinter* printer, int pageCount,
     painter.end();
 }
 
-// Written beside the target and put in its place only when whole: a failed write
-// leaves no half file and keeps an older one.
+// Written beside the target (with the user's usual file mode) and put in its place
+// only when whole, replacing what is there: the callers have decided that. A failed
+// write leaves no half file and keeps an older one.
 void writePdf(const QString& path, const QString& title, const QPageLayout& layout, int pageCount,
               const std::function<void(QPainter&, int)>& paintPage) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (QFileInfo(path).isDir())
         throw db::Error(writeFailure(path, false));
+    std::optional<dosya::Hedef> file;
+    try {
+        file.emplace(path);
+    } catch (const db::Error&) {
+        throw db::Error(writeFailure(path, false));
+    }
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file->aygit());
         writer.setPageLayout(layout);
         writer.setTitle(title);
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             throw db::Error(writeFailure(path, true));
-        }
         for (int page = 1; page <= pageCount; ++page) {
             if (page > 1)
                 writer.newPage();
@@ -366,19 +370,61 @@ void writePdf(const QString& path, const QString& title, const QPageLayout& layo
         }
         painter.end();
     }
-    if (!file.commit())
+    try {
+        file->kapat();
+    } catch (const db::Error&) {
         throw db::Error(writeFailure(path, true));
+    }
+    try {
+        file->yerlestir(true);
+    } catch (const db::Error&) {
+        throw db::Error(writeFailure(path, false));
+    }
 }
 
-void savePdfInteractively(QWidget* parent, const std::function<void(const QString&)>& save) {
+// Asks where to save, and before replacing anything already there; writes the PDF
+// (through `write`) whole beside the target and only then gives it the name: a file
+// there is replaced only after the user said yes, and one that turned up after the
+// answer never. `done` follows only a PDF that took its place.
+void savePdfInteractively(QWidget* parent, const std::function<void(const QString&)>& write,
+                          const std::function<void()>& done = {}) {
     ui::app().beforeWait(QStringLiteral("PDF kayıt penceresi"));
+    // The replacing is asked below, once, also for the name ".pdf" is added to here
+    // (which the dialog never saw).
     QString path = QFileDialog::getSaveFileName(parent, kSaveCaption, QString(),
-                                                QStringLiteral("PDF dosyası (*.pdf)"));
+                                                QStringLiteral("PDF dosyası (*.pdf)"), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
-    ui::guard([&] { save(path); });
+    ui::guard([&] {
+        const QFileInfo target(path);
+        if (target.isDir())
+            throw db::Error(writeFailure(path, false));
+        bool replace = false;
+        if (target.exists() || target.isSymLink()) {
+            if (ui::MessageBox(QStringLiteral("%1 zaten var.\n\nÜzerine yazılsın mı?")
+                                   .arg(QDir::toNativeSeparators(path)),
+                               kSaveCaption, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
+                return;
+            replace = true;
+        }
+        std::optional<dosya::Hedef> file;
+        try {
+            file.emplace(path);
+        } catch (const db::Error&) {
+            throw db::Error(writeFailure(path, false));
+        }
+        write(file->gecici());
+        if (file->yerlestir(replace) == dosya::Hedef::Sonuc::VarOlan)
+            throw db::Error(QStringLiteral("PDF dosyası kaydedilemedi: %1\nBu adda bir dosya az "
+                                           "önce oluştu; ona dokunulmadı. Yeniden kaydedip "
+                                           "başka bir ad seçin.")
+                                .arg(QDir::toNativeSeparators(path)));
+        if (done)
+            done();
+    });
 }
 
 // The modal preview of `layout`-sized pages with printing and "PDF olarak kaydet".
@@ -516,11 +562,12 @@ void preview(const Pages& pages, const QString& caption) {
                 pages.output();
         },
         [&pages, &shown] {
-            savePdfInteractively(shown, [&pages](const QString& path) {
-                savePdf(pages, path);
-                if (pages.output)
-                    pages.output();
-            });
+            savePdfInteractively(
+                shown, [&pages](const QString& path) { savePdf(pages, path); },
+                [&pages] {
+                    if (pages.output)
+                        pages.output();
+                });
         },
         QApplication::activeWindow());
     shown = &dialog;
