@@ -63,11 +63,16 @@ bool duzSayi(const QString& s) {
     return sayi.match(s).hasMatch();
 }
 
-// Texts a spreadsheet would take for a formula (or for the start of one).
+// Texts a spreadsheet would take for a formula (or for the start of one). A text that
+// already starts with apostrophes before such a sign gets one more too, so that our
+// import, which takes off one apostrophe there, gives it back as it was.
 bool formulGibi(const QString& s) {
-    if (s.isEmpty())
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == QLatin1Char('\''))
+        ++i;
+    if (i == s.size())
         return false;
-    switch (s.front().unicode()) {
+    switch (s[i].unicode()) {
     case '=':
     case '+':
     case '-':

@@ -97,11 +97,14 @@ int anlamliBasamak(const QString& metin) {
 }
 
 // A text cell our .csv export wrote with an apostrophe before it, so that no spreadsheet
-// takes it for a formula: the apostrophe goes and the cell is as it was. Any other
-// apostrophe is the text's own.
+// takes it for a formula: the apostrophe goes and the cell is as it was (a text of
+// its own starting with apostrophes before such a sign went out with one more). Any
+// other apostrophe is the text's own.
 QString kesmesiz(const QString& hucre) {
-    if (hucre.size() >= 2 && hucre[0] == QLatin1Char('\'') &&
-        QStringView(u"=+-@\t\r").contains(hucre[1]))
+    qsizetype i = 0;
+    while (i < hucre.size() && hucre[i] == QLatin1Char('\''))
+        ++i;
+    if (i >= 1 && i < hucre.size() && QStringView(u"=+-@\t\r").contains(hucre[i]))
         return hucre.mid(1);
     return hucre;
 }
@@ -762,7 +765,7 @@ QString reddedilenleriYaz(const QString& yol, const Tablo& tablo, const Onizleme
     const QString uzanti = bilgi.suffix().isEmpty() ? QString() : QLatin1Char('.') + bilgi.suffix();
     std::optional<dosya::Hedef> hedef;
     hedef.emplace(yol);
-    disa::csvYaz(hedef->gecici(), t, false);
+    disa::csvYaz(hedef->gecici(), t, false, /*ustuneYaz=*/true);
     for (int n = 2;; ++n) {
         if (hedef->yerlestir() == dosya::Hedef::Sonuc::Yerlesti)
             return hedef->yol();
@@ -773,7 +776,7 @@ QString reddedilenleriYaz(const QString& yol, const Tablo& tablo, const Onizleme
                                 .arg(kEnCokReddedilenDosyasi));
         // The private file went with the refusal: written again for the next name.
         hedef.emplace(bilgi.dir().filePath(QStringLiteral("%1-%2%3").arg(ad).arg(n).arg(uzanti)));
-        disa::csvYaz(hedef->gecici(), t, false);
+        disa::csvYaz(hedef->gecici(), t, false, /*ustuneYaz=*/true);
     }
 }
 

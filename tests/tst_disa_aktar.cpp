@@ -153,6 +153,10 @@ private slots:
             << QVariant(QStringLiteral("\r=1+1")) << metin << true << QByteArray("\"'\r=1+1\"");
         QTest::newRow("; ile tırnaklı")
             << QVariant(QStringLiteral("=A1;B1")) << metin << true << QByteArray("\"'=A1;B1\"");
+        QTest::newRow("kesmeyle =")
+            << QVariant(QStringLiteral("'=1")) << metin << true << QByteArray("''=1");
+        QTest::newRow("yalnız kesme")
+            << QVariant(QStringLiteral("'ad'")) << metin << true << QByteArray("'ad'");
         QTest::newRow("ortada =") << QVariant(QStringLiteral("a=b")) << metin << true
                                   << QByteArray("a=b");
         QTest::newRow("sayı") << QVariant(qlonglong(-5)) << metin << true << QByteArray("-5");

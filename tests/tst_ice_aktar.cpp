@@ -178,9 +178,10 @@ private slots:
                                << "Sekmeli";
         QTest::newRow("satır başı") << "'\rBaşlık"
                                     << "Başlık";
-        // Only an apostrophe right before such a character is the export's.
+        // Only an apostrophe before such a character is the export's: a text of its own
+        // starting "'=" went out as "''=".
         QTest::newRow("kesmeden sonra kesme") << "''=1"
-                                              << "''=1";
+                                              << "'=1";
         QTest::newRow("kesmeyle başlayan ad") << "'Sabahattin'"
                                               << "'Sabahattin'";
         QTest::newRow("içinde kesme") << "O'Neil ="
@@ -740,6 +741,48 @@ private slots:
         arama::KitapAramasi yeni;
         yeni.guncelle(baglanti.get());
         QCOMPARE(yeni.ara(QStringLiteral("dağı")), std::vector<std::int64_t>{205});
+    }
+
+    // Texts a spreadsheet would run go out of the .csv behind an apostrophe and come
+    // back in exactly as they were, apostrophes of their own included.
+    void formulGidisDonus() {
+        kategoriler();
+        const QStringList adlar{QStringLiteral("=HYPERLINK(\"http://x\";\"tıkla\")"),
+                                QStringLiteral("'=1+1"),
+                                QStringLiteral("''@ev"),
+                                QStringLiteral("-Yazar-"),
+                                QStringLiteral("+90 532"),
+                                QStringLiteral("'Sabahattin'"),
+                                QStringLiteral("@Şiir")};
+        for (int i = 0; i < adlar.size(); ++i)
+            tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad, kategori, yazar) VALUES "
+                                     "(%1, '%2', 1, 'Yazar %1')")
+                          .arg(i + 1)
+                          .arg(QString(adlar[i]).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        const QString sorgu = QStringLiteral("SELECT no, ad FROM kitap ORDER BY no");
+        const QString once = tdb->rows(sorgu);
+        QTemporaryDir dir;
+        const QString dosya = dir.filePath(QStringLiteral("kitaplar.csv"));
+        {
+            db::Table kitap(baglanti.get(), QStringLiteral("kitap"));
+            kitap.Open();
+            disa::yaz(dosya,
+                      disa::veriKumesinden(kitap,
+                                           {QStringLiteral("no"), QStringLiteral("ad"),
+                                            QStringLiteral("kategori"), QStringLiteral("yazar")},
+                                           QStringLiteral("kitap")));
+        }
+        QFile f(dosya);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString metin = QString::fromUtf8(f.readAll());
+        QVERIFY2(metin.contains(QStringLiteral("\r\n2;''=1+1;1;Yazar 2\r\n")), qPrintable(metin));
+        QVERIFY2(metin.contains(QStringLiteral("\r\n4;'-Yazar-;1;Yazar 4\r\n")), qPrintable(metin));
+        QVERIFY2(metin.contains(QStringLiteral("\r\n6;'Sabahattin';1;Yazar 6\r\n")),
+                 qPrintable(metin));
+        tdb->exec(QStringLiteral("DELETE FROM kitap"));
+        const iceaktar::Sonuc k = aktar(dosyadan(dosya, Tur::Kitap), Tur::Kitap);
+        QCOMPARE(k.eklenen, adlar.size());
+        QCOMPARE(tdb->rows(sorgu), once);
     }
 
     void gidisDonus_data() {
