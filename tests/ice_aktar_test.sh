@@ -121,6 +121,20 @@ grep -qF "1 kitap eklendi" err.txt || fail "encoding given: not imported"
 [[ $(sqlite3 db.mdb "SELECT ad FROM kitap ORDER BY no DESC LIMIT 1") == "Çalıkuşu" ]] ||
   fail "encoding given: the title's letters"
 
+# UTF-8 with one stray byte: refused by its line, nothing written, until an encoding is
+# chosen; read with the automatic choice, the encoding is said.
+before=$(books)
+printf 'Kitap Adı;Kategori\nÇalıkuşu;Roman\nKuyucaklı Yusuf\x92;Roman\n' >karisik.csv
+run --kitaplar karisik.csv
+expect 1 "3" "a stray byte"
+grep -qF -- "--kodlama" err.txt || fail "a stray byte: no advice to choose the encoding"
+[[ $(books) == "$before" ]] || fail "a stray byte: something was written"
+printf 'Kitap Adı;Kategori\nAşk-ı Memnu;Roman\n' >duz.csv
+run --kitaplar duz.csv --yeni-kategoriler
+expect 0 'kodlama UTF-8' "UTF-8 found"
+[[ $(sqlite3 db.mdb "SELECT ad FROM kitap ORDER BY no DESC LIMIT 1") == "Aşk-ı Memnu" ]] ||
+  fail "UTF-8 found: the title's letters"
+
 mkdir bos-klasor
 cd bos-klasor
 run --kitaplar ../liste.xlsx
