@@ -4,6 +4,8 @@
 #include "data/gecikme.h"
 #include "data/kod.h"
 #include "data/tarih.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -59,6 +61,14 @@ std::optional<Sonuc> kurallar(db::Connection* baglanti, const Sonuc& s, const QD
     const ayarlar::OduncKurallari k = ayarlar::oduncKurallari(baglanti);
     if (k.enCokAcik == 0 && !k.gecikmedeVerme)
         return std::nullopt;
+    // The member's row is held before the loans are counted: two desks lending to the
+    // same member at once would each count the loans without the other's and both lend
+    // past the limit. The other desk waits here and counts again after this commit.
+    if (k.enCokAcik > 0)
+        db::runStatement(baglanti,
+                         db::engine::lockRowStatement(baglanti->database(), QStringLiteral("uye"),
+                                                      QStringLiteral("no")),
+                         {}, {s.uye});
     int acik = 0;
     bool gecikmis = false;
     QSqlQuery q = db::runStatement(
