@@ -205,6 +205,27 @@ Sonuc al(db::Connection* baglanti, int kitap, const QDateTime& simdi) {
     return s;
 }
 
+std::optional<QString> bilinmeyen(db::Connection* baglanti, const QVariant& kitap,
+                                  const QVariant& uye) {
+    // A number as the table would store it; nothing to look up otherwise.
+    const auto numara = [](const QVariant& deger) -> std::optional<qlonglong> {
+        if (deger.isNull())
+            return std::nullopt;
+        const QString metin = deger.toString().trimmed();
+        bool sayi = false;
+        const qlonglong no = metin.toLongLong(&sayi);
+        return sayi ? std::optional<qlonglong>(no) : std::nullopt;
+    };
+    const auto yok = [&](const QString& tablo, qlonglong no) {
+        return !ilk(baglanti, QStringLiteral("select 1 from %1 where no = ?").arg(tablo), {no});
+    };
+    if (const auto no = numara(kitap); no && yok(QStringLiteral("kitap"), *no))
+        return kKitapYok;
+    if (const auto no = numara(uye); no && yok(QStringLiteral("uye"), *no))
+        return kUyeYok;
+    return std::nullopt;
+}
+
 std::optional<Uye> uye(db::Connection* baglanti, int no) {
     QSqlQuery q = db::runStatement(
         baglanti, QStringLiteral("select no, ad_soyad, telefon_no from uye where no = ?"), {},
