@@ -628,22 +628,24 @@ void yazAcilis(const char* motor, const Acilis& a) {
 
 // The opening at 1M loans, then at 5M: the history made five times as long by copies of
 // the loans there (numbered on), timed too.
-void acilislar(const QString& klasor, const QString& sunucuKlasoru) {
+void acilislar(const QString& klasor, const QString& sunucuKlasoru, bool dosyaDa = true) {
     for (const auto& [motor, yer] :
          {std::pair{"dosya", klasor}, std::pair{"postgresql", sunucuKlasoru}}) {
+        if (!dosyaDa && QString::fromLatin1(motor) == QLatin1String("dosya"))
+            continue;
         QDir::setCurrent(yer);
         yazAcilis(motor, acilisOlc());
         uygulama::olustur();
         const std::int64_t bas = olcum::simdiNs();
-        {
+        // A copy per transaction: the server holds each row's trigger event until commit.
+        for (int kat = 1; kat <= 4; ++kat) {
             db::WriteTransaction tx(bag->baglanti);
-            for (int kat = 1; kat <= 4; ++kat)
-                db::runWrite(bag->baglanti,
-                             QStringLiteral("insert into islem (islem_tarih, iade_tarih, uye_no, "
-                                            "kitap_no, personel_no, gunu_dolan) select "
-                                            "islem_tarih, '01.01.2025', uye_no, kitap_no, "
-                                            "personel_no, gunu_dolan from islem where no <= ?"),
-                             {}, {QVariant::fromValue<qlonglong>(1000000)});
+            db::runWrite(bag->baglanti,
+                         QStringLiteral("insert into islem (islem_tarih, iade_tarih, uye_no, "
+                                        "kitap_no, personel_no, gunu_dolan) select "
+                                        "islem_tarih, '01.01.2025', uye_no, kitap_no, "
+                                        "personel_no, gunu_dolan from islem where no <= ?"),
+                         {}, {QVariant::fromValue<qlonglong>(1000000)});
             tx.Commit();
         }
         if (QString::fromLatin1(motor) == QLatin1String("postgresql"))
@@ -688,6 +690,11 @@ bool calistir(const QString& klasor) {
         return false;
     baglanti.close();
 
+    // SUNUCU_ACILIS=yalniz: the server's openings at 1M and 5M loans alone.
+    if (qgetenv("SUNUCU_ACILIS") == "yalniz") {
+        acilislar(klasor, sunucuKlasoru, false);
+        return true;
+    }
     // The desks first: they leave the library as they found it, and the figures below
     // are taken on it as before.
     const Masalar masaDosya = masalar(klasor, masaSaniye);
