@@ -14,6 +14,7 @@
 #include "forms/Unit11.h"
 #include "forms/Unit3.h"
 #include "pgsunucu.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/table.h"
@@ -648,8 +649,11 @@ void acilislar(const QString& klasor, const QString& sunucuKlasoru, bool dosyaDa
                          {}, {QVariant::fromValue<qlonglong>(1000000)});
             tx.Commit();
         }
-        if (QString::fromLatin1(motor) == QLatin1String("postgresql"))
-            db::runWrite(bag->baglanti, QStringLiteral("analyze islem"));
+        if (QString::fromLatin1(motor) == QLatin1String("postgresql")) {
+            QSqlQuery q(bag->baglanti->database());
+            if (!q.exec(QStringLiteral("analyze islem")))
+                hata(q.lastError().text());
+        }
         std::printf("sunucu_acilis_yap_%s sure_s=%.1f\n", motor, olcum::msSince(bas) / 1000);
         uygulama::yokEt();
         yazAcilis(motor, acilisOlc());
