@@ -14,6 +14,7 @@
 #include "forms/Unit11.h"
 #include "forms/Unit3.h"
 #include "pgsunucu.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/table.h"
@@ -582,6 +583,83 @@ void yazMasalar(const char* motor, int saniye, const Masalar& m) {
     std::fflush(stdout);
 }
 
+// ---- opening on a longer history ----
+
+constexpr int kAcilisTekrar = 5; // openings timed per history
+
+struct Acilis {
+    qlonglong odunc = 0;
+    double program = 0; // the program, up to its windows made (median)
+    double tablo = 0;   // the loans table alone (median)
+    double sayim = 0;   // what counting every loan costs, which opening no longer does
+};
+
+// The program's opening and the loans table's, on the library in the current folder.
+Acilis acilisOlc() {
+    Acilis a;
+    std::vector<double> program, tablo, sayim;
+    for (int i = 0; i < kAcilisTekrar; ++i) {
+        std::int64_t bas = olcum::simdiNs();
+        uygulama::olustur();
+        program.push_back(olcum::msSince(bas));
+        bas = olcum::simdiNs();
+        {
+            db::Table t(bag->baglanti, QStringLiteral("islem"));
+            t.Open();
+            tablo.push_back(olcum::msSince(bas));
+            if (t.rowCountForView() <= 0)
+                hata(QStringLiteral("Ödünç tablosu boş açıldı."));
+        }
+        bas = olcum::simdiNs();
+        a.odunc = say(QStringLiteral("select count(*) from islem"));
+        sayim.push_back(olcum::msSince(bas));
+        uygulama::yokEt();
+    }
+    a.program = olcum::ortanca(program);
+    a.tablo = olcum::ortanca(tablo);
+    a.sayim = olcum::ortanca(sayim);
+    return a;
+}
+
+void yazAcilis(const char* motor, const Acilis& a) {
+    std::printf("sunucu_acilis_%s odunc=%lld program_ms=%.1f tablo_ms=%.2f sayim_ms=%.1f\n", motor,
+                a.odunc, a.program, a.tablo, a.sayim);
+    std::fflush(stdout);
+}
+
+// The opening at 1M loans, then at 5M: the history made five times as long by copies of
+// the loans there (numbered on), timed too.
+void acilislar(const QString& klasor, const QString& sunucuKlasoru, bool dosyaDa = true) {
+    for (const auto& [motor, yer] :
+         {std::pair{"dosya", klasor}, std::pair{"postgresql", sunucuKlasoru}}) {
+        if (!dosyaDa && QString::fromLatin1(motor) == QLatin1String("dosya"))
+            continue;
+        QDir::setCurrent(yer);
+        yazAcilis(motor, acilisOlc());
+        uygulama::olustur();
+        const std::int64_t bas = olcum::simdiNs();
+        // A copy per transaction: the server holds each row's trigger event until commit.
+        for (int kat = 1; kat <= 4; ++kat) {
+            db::WriteTransaction tx(bag->baglanti);
+            db::runWrite(bag->baglanti,
+                         QStringLiteral("insert into islem (islem_tarih, iade_tarih, uye_no, "
+                                        "kitap_no, personel_no, gunu_dolan) select "
+                                        "islem_tarih, '01.01.2025', uye_no, kitap_no, "
+                                        "personel_no, gunu_dolan from islem where no <= ?"),
+                         {}, {QVariant::fromValue<qlonglong>(1000000)});
+            tx.Commit();
+        }
+        if (QString::fromLatin1(motor) == QLatin1String("postgresql")) {
+            QSqlQuery q(bag->baglanti->database());
+            if (!q.exec(QStringLiteral("analyze islem")))
+                hata(q.lastError().text());
+        }
+        std::printf("sunucu_acilis_yap_%s sure_s=%.1f\n", motor, olcum::msSince(bas) / 1000);
+        uygulama::yokEt();
+        yazAcilis(motor, acilisOlc());
+    }
+}
+
 bool calistir(const QString& klasor) {
     const int masaSaniye = masaSuresi();
     if (masaSaniye < 0) {
@@ -616,6 +694,11 @@ bool calistir(const QString& klasor) {
         return false;
     baglanti.close();
 
+    // SUNUCU_ACILIS=yalniz: the server's openings at 1M and 5M loans alone.
+    if (qgetenv("SUNUCU_ACILIS") == "yalniz") {
+        acilislar(klasor, sunucuKlasoru, false);
+        return true;
+    }
     // The desks first: they leave the library as they found it, and the figures below
     // are taken on it as before.
     const Masalar masaDosya = masalar(klasor, masaSaniye);
@@ -635,6 +718,10 @@ bool calistir(const QString& klasor) {
     QDir::setCurrent(sunucuKlasoru);
     const Olcu pg = olc();
     yaz("postgresql", pg);
+    QDir::setCurrent(klasor);
+    // Last, as it makes the history five times as long.
+    if (qEnvironmentVariableIsSet("SUNUCU_ACILIS"))
+        acilislar(klasor, sunucuKlasoru);
     QDir::setCurrent(klasor);
     std::printf(
         "sunucu_oran acilis=%.2f ver=%.2f al=%.2f tus=%.2f gecikme=%.2f okur=%.2f\n",

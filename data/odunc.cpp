@@ -4,6 +4,8 @@
 #include "data/gecikme.h"
 #include "data/kod.h"
 #include "data/tarih.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -59,6 +61,14 @@ std::optional<Sonuc> kurallar(db::Connection* baglanti, const Sonuc& s, const QD
     const ayarlar::OduncKurallari k = ayarlar::oduncKurallari(baglanti);
     if (k.enCokAcik == 0 && !k.gecikmedeVerme)
         return std::nullopt;
+    // The member's row is held before the loans are counted: two desks lending to the
+    // same member at once would each count the loans without the other's and both lend
+    // past the limit. The other desk waits here and counts again after this commit.
+    if (k.enCokAcik > 0)
+        db::runStatement(baglanti,
+                         db::engine::lockRowStatement(baglanti->database(), QStringLiteral("uye"),
+                                                      QStringLiteral("no")),
+                         {}, {s.uye});
     int acik = 0;
     bool gecikmis = false;
     QSqlQuery q = db::runStatement(
@@ -193,6 +203,27 @@ Sonuc al(db::Connection* baglanti, int kitap, const QDateTime& simdi) {
                  {}, {kitap, kitap});
     tx.Commit();
     return s;
+}
+
+std::optional<QString> bilinmeyen(db::Connection* baglanti, const QVariant& kitap,
+                                  const QVariant& uye) {
+    // A number as the table would store it; nothing to look up otherwise.
+    const auto numara = [](const QVariant& deger) -> std::optional<qlonglong> {
+        if (deger.isNull())
+            return std::nullopt;
+        const QString metin = deger.toString().trimmed();
+        bool sayi = false;
+        const qlonglong no = metin.toLongLong(&sayi);
+        return sayi ? std::optional<qlonglong>(no) : std::nullopt;
+    };
+    const auto yok = [&](const QString& tablo, qlonglong no) {
+        return !ilk(baglanti, QStringLiteral("select 1 from %1 where no = ?").arg(tablo), {no});
+    };
+    if (const auto no = numara(kitap); no && yok(QStringLiteral("kitap"), *no))
+        return kKitapYok;
+    if (const auto no = numara(uye); no && yok(QStringLiteral("uye"), *no))
+        return kUyeYok;
+    return std::nullopt;
 }
 
 std::optional<Uye> uye(db::Connection* baglanti, int no) {

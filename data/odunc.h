@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -68,6 +69,13 @@ Sonuc ver(db::Connection* baglanti, int kitap, int uye, int personel, const QDat
 // Takes `kitap` back: its oldest open loan is closed on the day of `simdi`, and the book
 // counts as back (durum 0) when none is left open. Failures as for ver.
 Sonuc al(db::Connection* baglanti, int kitap, const QDateTime& simdi);
+
+// A loan's book and member as typed by hand (in the circulation window's grid): the
+// refusal, as lending gives it, when no book or no member has the number; nothing when
+// both are there. An empty value, or one that is no whole number, is not looked up
+// here. Inside the caller's write, before the loan is stored.
+std::optional<QString> bilinmeyen(db::Connection* baglanti, const QVariant& kitap,
+                                  const QVariant& uye);
 
 // ---- what the desk reads ----
 struct Uye {

@@ -165,6 +165,14 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
     // write, in case another desk changed the loan since this one read it.
     bag->islemtb->PostInTransaction = [](db::DataSet& islem, const std::function<void()>& yaz) {
         const int kitap = islem.FieldIndex(QStringLiteral("kitap_no"));
+        // A book or member typed by hand must be one the library has, as when lending.
+        const int uye = islem.FieldIndex(QStringLiteral("uye_no"));
+        const auto yazilan = [&islem](int alan) {
+            return islem.FieldModified(alan) ? islem.Fields(alan).Value() : QVariant();
+        };
+        if (const std::optional<QString> red =
+                odunc::bilinmeyen(bag->baglanti, yazilan(kitap), yazilan(uye)))
+            throw db::Error(*red);
         // As it will be stored: a typed number is text until then.
         QVariantList kitaplar{islem.Fields(kitap).AsString().trimmed()};
         if (islem.state() == db::State::Edit) {
@@ -182,8 +190,12 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
     ui::entryKeys(Panel1, {DBEdit1, DBEdit2}, Button2, [this] { konsoldanCik(Panel1); });
     ButtonDisaAktar = ui::button(this, QStringLiteral("ButtonDisaAktar"), {376, 592, 97, 25},
                                  QStringLiteral("DIŞA AKTAR"), {.font = {.bold = true}});
-    ui::onClick(ButtonDisaAktar, this,
-                [this] { disaAktar(this, DBGrid1, QStringLiteral("odunc-islemleri")); });
+    ui::onClick(ButtonDisaAktar, this, [this] {
+        // Every loan there is: the grid's length past the first keys may be taken from
+        // the largest loan number until they are read.
+        bag->islemtb->RecordCount();
+        disaAktar(this, DBGrid1, QStringLiteral("odunc-islemleri"));
+    });
     ui::entryKeys(Panel2, {Edit2}, Button3, [this] { konsoldanCik(Panel2); });
 
     ui::onClick(Button1, this, [this] { Button1Click(); });

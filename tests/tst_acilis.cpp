@@ -4,11 +4,14 @@
 // what a table that had read them all would show, on both engines.
 #include "app/olustur.h"
 #include "data/Unit2.h"
+#include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit12.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/dbcontrols.h"
 #include "testsupport.h"
 #include "uitest.h"
@@ -98,6 +101,69 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), rows);
         QCOMPARE(t.keysRead(), static_cast<std::size_t>(rows));
         QVERIFY(t.cachedRows() <= 256);
+    }
+
+    // Opening does not count the rows: on the server, what the opening reads of the
+    // loans is the first keys and the largest one, not every loan.
+    void openingCountsNoRows() {
+        if (!tdb->server())
+            QSKIP("Okunan satırları sunucu sayar.");
+        const int rows = 40000;
+        loans(1, rows);
+        tdb->exec(QStringLiteral("ANALYZE islem"));
+        Tbag veri(nullptr, tdb->path());
+        // In one transaction, whose statistics are this connection's own reads alone.
+        db::WriteTransaction tx(veri.baglanti);
+        db::Table t(veri.baglanti, QStringLiteral("islem"));
+        t.Open();
+        QSqlQuery q = db::runStatement(
+            veri.baglanti,
+            QStringLiteral("SELECT coalesce(seq_tup_read, 0) + coalesce(idx_tup_fetch, 0), "
+                           "(SELECT sum(pg_stat_get_xact_tuples_returned(indexrelid)) FROM "
+                           "pg_index WHERE indrelid = relid) FROM pg_stat_xact_user_tables "
+                           "WHERE relname = 'islem'"));
+        QVERIFY(db::nextRow(q));
+        const qlonglong heap = q.value(0).toLongLong();
+        const qlonglong index = q.value(1).toLongLong();
+        qInfo("tablo %lld, dizin %lld satır okudu", heap, index);
+        QVERIFY2(heap <= 2 * static_cast<qlonglong>(kFirstKeys) + 16,
+                 qPrintable(QString::number(heap)));
+        QVERIFY2(index <= 2 * static_cast<qlonglong>(kFirstKeys) + 16,
+                 qPrintable(QString::number(index)));
+        QCOMPARE(t.rowCountForView(), rows);
+    }
+
+    // Numbers left unused past the first keys (loans deleted long ago): the grid takes
+    // the largest number for its length until it reads the keys there, then shows the
+    // rows there are; RecordCount counts them when asked. The rows are the table's all
+    // the same.
+    void unusedNumbersPastTheFirstKeys_data() {
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("walked") << false;
+        QTest::newRow("counted") << true;
+    }
+    void unusedNumbersPastTheFirstKeys() {
+        QFETCH(bool, counted);
+        loans(1, 30100);
+        tdb->exec(QStringLiteral("DELETE FROM islem WHERE no > 10000 AND no <= 30000"));
+        Tbag veri(nullptr, tdb->path());
+        db::Table& t = *veri.islemtb;
+        ui::DataSetModel grid;
+        grid.setDataSource(veri.islem);
+        QVERIFY(t.keysRead() <= kFirstKeys);
+        if (counted) {
+            QCOMPARE(t.RecordCount(), 10100);
+            QVERIFY(t.keysRead() <= kFirstKeys);
+        } else {
+            QVERIFY(grid.rowCount() >= 10100);
+            t.Last();
+            t.FieldByName(QStringLiteral("no")).AsInteger(); // reads the keys to the end
+        }
+        QTRY_COMPARE(grid.rowCount(), 10100);
+        t.Last();
+        QCOMPARE(t.RecNo(), 10099);
+        QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 30100);
+        QCOMPARE(loanRows(t), freshRows(veri.baglanti));
     }
 
     // A walk over the rows, step by step across where the first keys end, meets every
@@ -253,6 +319,43 @@ private slots:
         Form12->sorgusonuc->Open();
         QCOMPARE(Form12->sorgusonuc->RecordCount(), 5000);
         QCOMPARE(boxes->count(), 0);
+    }
+
+    // Lending and taking back at the circulation window on a long history: each return
+    // keeps the loan just lent and taken back current where a fresh read shows it (the
+    // last row), with its return date, reading the keys from it to the end rather than
+    // every key before it; the first return as well as the later ones. The rows are
+    // those of a fresh read all the same.
+    void returnsReadTheKeysNearTheLoan() {
+        tdb->exec(QStringLiteral("INSERT INTO kitap (no, ad) VALUES (51, 'Kitap 51'), (52, "
+                                 "'Kitap 52')"));
+        tdb->exec(QStringLiteral("INSERT INTO uye (no, ad_soyad) VALUES (1, 'Üye 1')"));
+        loans(1, 20000);
+        uygulama::olustur();
+        oturum_personel_no = 1;
+        db::Table& t = *bag->islemtb;
+        for (const int kitap : {51, 52, 51}) {
+            Form10->Button1Click();
+            Form10->DBEdit1->SetText(QString::number(kitap));
+            Form10->DBEdit2->SetText(QStringLiteral("1"));
+            Form10->Button2Click();
+            Form10->Button4Click();
+            Form10->Edit2->setText(QString::number(kitap));
+            Form10->Button3Click();
+            QCOMPARE(boxes->count(), 0);
+            const int no = tdb->scalar(QStringLiteral("SELECT max(no) FROM islem")).toInt();
+            const int rows = tdb->count(QStringLiteral("islem"));
+            QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), no);
+            QCOMPARE(t.FieldByName(QStringLiteral("iade_tarih")).AsString(),
+                     tdb->scalar(QStringLiteral("SELECT iade_tarih FROM islem WHERE no = ?"), {no})
+                         .toString());
+            QVERIFY(t.FieldByName(QStringLiteral("iade_tarih")).AsString() != QLatin1String("0"));
+            QCOMPARE(t.RecNo(), rows - 1);
+            QVERIFY2(t.keysRead() <= 2 * kFirstKeys, qPrintable(QString::number(t.keysRead())));
+            QTRY_COMPARE(Form10->DBGrid1->model()->rowCount(), rows);
+        }
+        QCOMPARE(loanRows(t), freshRows(bag->baglanti));
+        QCOMPARE(t.RecordCount(), 20003);
     }
 
     // A statement whose rows past the first block fail opens, and says so where the rest

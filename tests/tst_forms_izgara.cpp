@@ -10,6 +10,8 @@
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/Unit9.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/application.h"
 #include "testsupport.h"
 #include "uitest.h"
 
@@ -310,6 +312,71 @@ private slots:
             QCOMPARE(fileState(), before);
         else
             QCOMPARE(tdb->rows(query), expected);
+    }
+
+    // A loan's book or member typed in the circulation grid must be one the library
+    // has: a number nobody has is refused with what lending says of it, nothing is
+    // stored, and the row stays in entry with what was typed. A new row through the
+    // grid is held to the same.
+    void unknownBookOrMember_data() {
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("box");
+        const QString kitapYok = QStringLiteral("Bu Numarada Bir Kitap Yok!");
+        const QString uyeYok = QStringLiteral("Bu Numarada Bir Üye Yok!");
+        QTest::newRow("book") << false << "kitap_no"
+                              << "99" << kitapYok;
+        QTest::newRow("member") << false << "uye_no"
+                                << "99" << uyeYok;
+        QTest::newRow("member, blanks around") << false << "uye_no"
+                                               << " 42 " << uyeYok;
+        QTest::newRow("new row, book") << true << "kitap_no"
+                                       << "99" << kitapYok;
+        QTest::newRow("new row, member") << true << "uye_no"
+                                         << "99" << uyeYok;
+        QTest::newRow("member that exists") << false << "uye_no"
+                                            << "2"
+                                            << "";
+    }
+    void unknownBookOrMember() {
+        QFETCH(bool, newRow);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, box);
+        QVERIFY(uitest::showActive(Form10));
+        db::Table& t = *bag->islemtb;
+        const auto state = [this] {
+            return fileState() +
+                   tdb->rows(QStringLiteral("SELECT no, uye_no FROM islem ORDER BY no"));
+        };
+        const QString before = state();
+        t.First();
+        if (newRow) {
+            t.Insert();
+            t.FieldByName(QStringLiteral("islem_tarih")).SetAsString(QStringLiteral("05.03.2026"));
+            t.FieldByName(QStringLiteral("iade_tarih")).SetAsString(QStringLiteral("0"));
+            t.FieldByName(QStringLiteral("personel_no")).SetAsInteger(5);
+            t.FieldByName(QStringLiteral("kitap_no")).SetAsInteger(2);
+            t.FieldByName(QStringLiteral("uye_no")).SetAsInteger(1);
+        } else {
+            t.Edit();
+        }
+        t.FieldByName(field).SetAsString(typed);
+        const db::State entry = t.state();
+        // Leaving the row stores it, as a click on another row of the grid does.
+        ui::app().guard([&] { t.Next(); });
+        if (box.isEmpty()) {
+            QCOMPARE(boxes->count(), 0);
+            QCOMPARE(tdb->rows(QStringLiteral("SELECT uye_no FROM islem WHERE no = 1")), typed);
+            return;
+        }
+        QCOMPARE(boxes->errors(), 1);
+        QCOMPARE(boxes->last().text, box);
+        QCOMPARE(state(), before);
+        QCOMPARE(t.state(), entry);
+        QCOMPARE(t.FieldByName(field).AsString(), typed);
+        QVERIFY(db::WriteTransaction::openOnThisThread().empty());
     }
 
     // A used category keeps its number while its new name, typed in the same entry

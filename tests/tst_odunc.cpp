@@ -7,10 +7,16 @@
 #include "pgsunucu.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -239,6 +245,81 @@ private slots:
         // A member with no loans is not held to another's.
         tdb->exec(QStringLiteral("INSERT INTO uye (no, ad_soyad) VALUES (4, 'Yeni Üye')"));
         QVERIFY(odunc::ver(c.get(), 2, 4, 7, kSimdi).tamam());
+    }
+
+    // Two desks lending two books to one member at the same moment, with at most one
+    // loan a member: the second desk, which comes while the first is inside its lending,
+    // waits for it to end and then refuses; the member has one loan.
+    void enCokIkiMasa() {
+        ayarlar::yazSayi(c.get(), ayarlar::kEnCokOdunc, 1);
+        tdb->exec(QStringLiteral("INSERT INTO uye (no, ad_soyad) VALUES (4, 'Yeni Üye')"));
+        const bool sunucu = tdb->server() != nullptr;
+        const QString adres = sunucu ? tdb->server()->uri() : tdb->path();
+        std::atomic<bool> bitti{false};
+        std::optional<odunc::Sonuc> ikinci;
+        QString hata;
+        bool icerideBitti = false; // the second desk was done while the first was inside
+        bool bekledi = false;      // the second desk was seen waiting for the first
+        struct Masa {
+            std::thread t;
+            ~Masa() {
+                if (t.joinable())
+                    t.join();
+            }
+        } masa;
+        const odunc::Sonuc ilk =
+            odunc::ver(c.get(), 1, 4, 7, kSimdi, [&](const odunc::YeniOdunc& yeni) {
+                const QList<QVariantList> satir = db::runWrite(
+                    c.get(),
+                    QStringLiteral("insert into islem (islem_tarih, iade_tarih, uye_no, kitap_no, "
+                                   "personel_no) values (?, '0', ?, ?, ?) returning no"),
+                    {}, {yeni.tarih, yeni.uye, yeni.kitap, yeni.personel});
+                masa.t = std::thread([&] {
+                    try {
+                        db::Connection b;
+                        if (sunucu)
+                            b.OpenServer(adres);
+                        else
+                            b.Open(adres);
+                        ikinci = odunc::ver(&b, 2, 4, 7, kSimdi);
+                    } catch (const std::exception& e) {
+                        hata = QString::fromUtf8(e.what());
+                    }
+                    bitti = true;
+                });
+                // The second desk comes while this one holds the member: on the server
+                // it is seen waiting for a lock; on the file its write cannot begin
+                // before this one ends, whenever it gets there.
+                QElapsedTimer saat;
+                saat.start();
+                while (!bitti && saat.elapsed() < 10000) {
+                    if (!sunucu) {
+                        bekledi = saat.elapsed() >= 200;
+                        if (bekledi)
+                            break;
+                    } else if (tdb->scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE "
+                                                          "NOT granted"))
+                                   .toInt() > 0) {
+                        bekledi = true;
+                        break;
+                    }
+                    QThread::msleep(5);
+                }
+                icerideBitti = bitti;
+                return satir.first().value(0).toInt();
+            });
+        masa.t.join();
+        QVERIFY(ilk.tamam());
+        QVERIFY2(hata.isEmpty(), qPrintable(hata));
+        QVERIFY2(!icerideBitti, "ikinci masa birincinin işlemi sürerken ödünç verdi");
+        QVERIFY(bekledi);
+        QVERIFY(ikinci);
+        QCOMPARE(ikinci->neden, odunc::Neden::EnCok);
+        QCOMPARE(tdb->rows(QStringLiteral("SELECT kitap_no FROM islem WHERE uye_no = 4 AND "
+                                          "iade_tarih = '0'")),
+                 QStringLiteral("1"));
+        QCOMPARE(tdb->rows(QStringLiteral("SELECT no, durum FROM kitap WHERE no <= 2 ORDER BY no")),
+                 QStringLiteral("1/1;2/-"));
     }
 
     // A write another desk holds up, or a commit the database refuses: an error, with

@@ -248,7 +248,7 @@ void DataSet::MoveTo(int row) {
 
 int DataSet::RecordCount() {
     requireActive();
-    return rowCountForView();
+    return exactRowCount();
 }
 
 bool DataSet::IsEmpty() {

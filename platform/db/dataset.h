@@ -77,6 +77,8 @@ public:
 
     // Rows the dataset holds, including a new row in entry.
     int RecordCount();
+    // The same, for datasets whose view length may be an estimate: counted exactly.
+    virtual int exactRowCount() { return rowCountForView(); }
     bool IsEmpty();
 
     int FieldCount() const { return static_cast<int>(names_.size()); }

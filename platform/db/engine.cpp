@@ -144,6 +144,15 @@ QString firstRows(const QSqlDatabase& database, const QString& sql, int rows) {
     return {};
 }
 
+QString lockRowStatement(const QSqlDatabase& database, const QString& table,
+                         const QString& keyColumn) {
+    QString sql =
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoteName(table), quoteName(keyColumn));
+    if (onServer(database))
+        sql += QStringLiteral(" FOR UPDATE");
+    return sql;
+}
+
 std::pair<QString, int> oneColumn(const QSqlDatabase& database, const QString& sql,
                                   const QString& name, int column) {
     if (onServer(database)) {

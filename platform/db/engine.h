@@ -107,6 +107,13 @@ void copyLogBack(QSqlDatabase& database);
 // is not sent whole only to be thrown away. Empty where the engine computes only the
 // rows asked for (a file), or where the statement is no plain select.
 QString firstRows(const QSqlDatabase& database, const QString& sql, int rows);
+// Inside a write transaction: the select, with the key bound as its one value, that
+// holds the row of `table` whose `keyColumn` is that key until the transaction ends, so
+// that another write that holds it too waits for this one before reading what it
+// decides on. On a file the write transaction holds the whole file already and it is
+// a plain read.
+QString lockRowStatement(const QSqlDatabase& database, const QString& table,
+                         const QString& keyColumn);
 // The statement that gives the result column `name`, at `column` of the select `sql`,
 // alone and in the select's order, and the column's position in what it gives.
 std::pair<QString, int> oneColumn(const QSqlDatabase& database, const QString& sql,

@@ -49,36 +49,29 @@ namespace {
 constexpr std::size_t kFirstKeys = 8192;
 } // namespace
 
-void Table::readKeys(bool every) {
+void Table::readKeys() {
     QSqlDatabase database = connection_->database();
     keysAsRead_ = false;
     ownAdded_.clear();
+    dropTail();
     // Taken before the read, so that a commit made during it counts as made after.
     engine::ChangeWatch* watch = connection_->changes();
     mark_ = followed_ && watch ? watch->mark(table_) : engine::ChangeWatch::Mark{};
-    if (every) {
-        // The count held so far sizes the read.
-        keys_.clear();
-        lastRead_ = 0;
-        allKeys_ = false;
-        readMoreKeys(0);
-        rows_ = keys_.size();
-        cache_.clear();
-        keysAsRead_ = true;
-        return;
-    }
     const std::size_t first = kFirstKeys;
-    // The first keys and how many rows there are, in one statement and so in one
-    // snapshot: the count is read only when the keys do not end there.
+    // The first keys and the largest one, in one statement and so in one snapshot. The
+    // rows past the first keys are not counted, which would cost a read of every row:
+    // keys are distinct whole numbers, so there are at most as many as the numbers up to
+    // the largest, and with numbers given in turn just as many. The grid takes that for
+    // its length until it reads the keys there; RecordCount counts them when asked.
     const QString table = engine::quoteName(table_);
     QSqlQuery q = runStatement(
         connection_,
-        QStringLiteral("SELECT %1, (SELECT count(*) FROM %2) FROM %2 ORDER BY %1 LIMIT ?")
+        QStringLiteral("SELECT %1, (SELECT max(%1) FROM %2) FROM %2 ORDER BY %1 LIMIT ?")
             .arg(keyName(), table),
         {}, {QVariant::fromValue<qlonglong>(static_cast<qlonglong>(first) + 1)});
     std::vector<std::int64_t> keys;
     keys.reserve(first + 1);
-    std::size_t rows = 0;
+    std::int64_t largest = 0;
     while (nextRow(q)) {
         const QVariant key = q.value(0);
         const int type = key.isNull() ? QMetaType::UnknownType : key.typeId();
@@ -87,11 +80,19 @@ void Table::readKeys(bool every) {
                                        "satır var.")
                             .arg(table_));
         keys.push_back(key.toLongLong());
-        rows = static_cast<std::size_t>(std::max<qlonglong>(q.value(1).toLongLong(), 0));
+        largest = q.value(1).toLongLong();
     }
     q.finish();
     allKeys_ = keys.size() <= first;
-    rows_ = allKeys_ ? keys.size() : std::max(rows, keys.size());
+    counted_ = allKeys_;
+    if (allKeys_) {
+        rows_ = keys.size();
+    } else {
+        // Bounded so that a view's row number stays a whole number.
+        const std::int64_t more =
+            std::clamp<std::int64_t>(largest - keys.back(), 0, std::numeric_limits<int>::max() / 2);
+        rows_ = keys.size() + static_cast<std::size_t>(more);
+    }
     keys_ = std::move(keys);
     lastRead_ = keys_.empty() ? 0 : keys_.back();
     cache_.clear();
@@ -101,19 +102,24 @@ void Table::readKeys(bool every) {
 
 void Table::readMoreKeys(std::size_t wanted, std::optional<std::int64_t> upTo) {
     const QString table = engine::quoteName(table_);
+    // With the last keys read already, only those before them are read here.
+    std::optional<std::int64_t> bound = upTo;
+    if (tailFrom_)
+        bound = std::min(upTo.value_or(std::numeric_limits<std::int64_t>::max()), *tailFrom_ - 1);
     QVariantList values{QVariant::fromValue<qlonglong>(lastRead_)};
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ?").arg(keyName(), table);
-    if (upTo) {
+    if (bound) {
         sql += QStringLiteral(" AND %1 <= ?").arg(keyName());
-        values << QVariant::fromValue<qlonglong>(*upTo);
+        values << QVariant::fromValue<qlonglong>(*bound);
     }
     sql += QStringLiteral(" ORDER BY %1").arg(keyName());
-    if (!upTo && wanted > 0) {
+    if ((!upTo || tailFrom_) && wanted > 0) {
         sql += QStringLiteral(" LIMIT ?");
         values << QVariant::fromValue<qlonglong>(static_cast<qlonglong>(wanted));
     }
     QSqlDatabase database = connection_->database();
-    const std::size_t expected = rows_ > keys_.size() ? rows_ - keys_.size() : 0;
+    const std::size_t expected =
+        tailFrom_ ? gap_ : (rows_ > keys_.size() ? rows_ - keys_.size() : 0);
     auto more = engine::columnValues(database, sql, {}, values, 0, 0,
                                      wanted > 0 ? std::min(wanted, expected) : expected);
     engine::copyLogBack(database);
@@ -128,6 +134,33 @@ void Table::readMoreKeys(std::size_t wanted, std::optional<std::int64_t> upTo) {
         if (key > lastRead_)
             placed.insert(key);
     keys_.reserve(keys_.size() + more->size());
+    if (tailFrom_) {
+        // Between the first keys and the last ones.
+        std::size_t added = 0;
+        for (const std::int64_t key : *more)
+            if (!placed.count(key)) {
+                keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(head_ + added), key);
+                ++added;
+            }
+        head_ += added;
+        gap_ -= std::min(gap_, added);
+        if (!more->empty())
+            lastRead_ = more->back();
+        if (wanted > 0 && more->size() >= wanted)
+            return;
+        if (upTo && *upTo < *tailFrom_)
+            return;
+        // Every key up to the last ones is read: they are the keys read in turn again,
+        // and the keys after them come next.
+        mergedAt_ = head_;
+        lastRead_ = tailLast_;
+        tailFrom_.reset();
+        head_ = 0;
+        gap_ = 0;
+        rows_ = keys_.size();
+        readMoreKeys(0);
+        return;
+    }
     for (const std::int64_t key : *more)
         if (!placed.count(key))
             keys_.push_back(key);
@@ -136,28 +169,35 @@ void Table::readMoreKeys(std::size_t wanted, std::optional<std::int64_t> upTo) {
     if (upTo || (wanted > 0 && more->size() >= wanted))
         return;
     allKeys_ = true;
-    // Rows came or went since the count: views learn the true number once this read,
-    // which a view's own painting may have asked for, is over.
-    if (keys_.size() != rows_) {
-        QPointer<Table> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (!self || !self->Active())
-                    return;
-                emit self->dataChanged();
-                if (self->current_ >= self->rowCountForView()) {
-                    const int row = self->current_;
-                    self->current_ = -1;
-                    self->setCurrent(row);
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    // Rows came or went since the count, or fewer were there than the largest key let
+    // be: views learn the true number once this read is over.
+    if (keys_.size() != rows_)
+        announceRows();
+}
+
+// After the read that a view's own painting may have asked for is over: the rows'
+// number changed, and a current row past the end moves to the last.
+void Table::announceRows() {
+    QPointer<Table> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || !self->Active())
+                return;
+            emit self->dataChanged();
+            if (self->current_ >= self->rowCountForView()) {
+                const int row = self->current_;
+                self->current_ = -1;
+                self->setCurrent(row);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Table::coverKeys(std::size_t count) {
-    while (!allKeys_ && keys_.size() < count) {
+    // With the last keys held, every index is one of the keys held: a position between
+    // them is filled by fillGap before it becomes an index.
+    while (!allKeys_ && !tailFrom_ && keys_.size() < count) {
         // Nearby, at least as many keys again as are held, so that a walk through the
         // rows costs few statements; near the end, all the rest in one.
         const std::size_t step = std::max(count - keys_.size() + kFirstKeys, keys_.size());
@@ -177,34 +217,148 @@ void Table::clearRows() {
     allKeys_ = true;
     lastRead_ = 0;
     rows_ = 0;
+    counted_ = true;
+    tailFrom_.reset();
+    head_ = 0;
+    gap_ = 0;
 }
 
 void Table::Refresh() {
     requireActive();
     CheckBrowseMode();
     if (current_ >= 0)
-        coverKeys(static_cast<std::size_t>(current_) + 1);
-    const bool had = current_ >= 0 && static_cast<std::size_t>(current_) < keys_.size();
+        coverPosition(static_cast<std::size_t>(current_));
+    const bool had = current_ >= 0 && static_cast<std::size_t>(current_) < positions();
     const std::int64_t keep = had ? keys_.at(keyIndex(current_)) : 0;
-    // A row kept current past the first keys (a loan just entered, which a fresh read
-    // puts at the end) needs the keys up to it: they are read in one statement with the
-    // rest, not as the first keys, a count and a range.
-    const bool far = had && (static_cast<std::size_t>(current_) >= kFirstKeys ||
-                             (!allKeys_ && keep > lastRead_));
+    // The last keys are read again with the row kept, if it is still among them.
+    dropTail();
     if (keysStillRead())
         cache_.clear(); // the same rows: only their values are read again, when shown
     else
-        readKeys(far);
-    // The keys up to the current row's, which stays current.
-    if (had && !allKeys_ && keep > lastRead_)
+        readKeys();
+    // A row kept current past the first keys (a loan just entered, which a fresh read
+    // puts at the end) is shown where a fresh read puts it: with the keys from it to the
+    // end, not every key before it, when those are few.
+    if (had && !allKeys_ && keep > lastRead_ && !readTail(keep))
         readMoreKeys(0, keep);
+    int row = -1;
+    if (had && tailFrom_) {
+        const auto it =
+            std::find(keys_.begin() + static_cast<std::ptrdiff_t>(head_), keys_.end(), keep);
+        if (it != keys_.end())
+            row = static_cast<int>(static_cast<std::size_t>(it - keys_.begin()) + gap_);
+    } else if (had) {
+        const auto it = std::lower_bound(keys_.begin(), keys_.end(), keep);
+        if (it != keys_.end() && *it == keep)
+            row = static_cast<int>(it - keys_.begin());
+    }
+    if (row < 0)
+        row = std::min(current_, rowCountForView() - 1);
+    // The old position means nothing in the new row set: views told of it must not read
+    // the row there (one between the first keys and the last ones would read them all).
+    current_ = -1;
     emit dataChanged();
-    const auto it = std::lower_bound(keys_.begin(), keys_.end(), keep);
-    const int row = (had && it != keys_.end() && *it == keep)
-                        ? static_cast<int>(it - keys_.begin())
-                        : std::min(current_, rowCountForView() - 1);
-    current_ = -1; // the old position means nothing in the new row set
     setCurrent(row);
+}
+
+bool Table::readTail(std::int64_t keep) {
+    QSqlDatabase database = connection_->database();
+    auto last = engine::columnValues(
+        database,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ? ORDER BY %1 LIMIT ?")
+            .arg(keyName(), engine::quoteName(table_)),
+        {},
+        {QVariant::fromValue<qlonglong>(keep),
+         QVariant::fromValue<qlonglong>(static_cast<qlonglong>(kFirstKeys) + 1)},
+        0, 0);
+    engine::copyLogBack(database);
+    if (!last)
+        throw Error(QStringLiteral("%1 tablosunda anahtarı boş ya da tam sayı olmayan bir satır "
+                                   "var.")
+                        .arg(table_));
+    // Too far from the end, or gone meanwhile: the keys up to it are read instead.
+    if (last->empty() || last->size() > kFirstKeys || last->front() != keep)
+        return false;
+    head_ = keys_.size();
+    // As many rows between as the table was taken to have less those held.
+    gap_ = rows_ > head_ + last->size() ? rows_ - head_ - last->size() : 0;
+    tailFrom_ = keep;
+    tailLast_ = last->back();
+    keys_.insert(keys_.end(), last->begin(), last->end());
+    return true;
+}
+
+// Back to the first keys alone; rows this table added among the last ones stay, after
+// them, as rows added where they were entered do until a refresh puts them in place.
+void Table::dropTail() {
+    if (!tailFrom_)
+        return;
+    std::vector<std::int64_t> own;
+    for (std::size_t i = head_; i < keys_.size(); ++i)
+        if (std::find(ownAdded_.begin(), ownAdded_.end(), keys_[i]) != ownAdded_.end())
+            own.push_back(keys_[i]);
+    keys_.resize(head_);
+    keys_.insert(keys_.end(), own.begin(), own.end());
+    tailFrom_.reset();
+    head_ = 0;
+    gap_ = 0;
+}
+
+std::size_t Table::positions() const {
+    return keys_.size() + gap_;
+}
+
+void Table::coverPosition(std::size_t position) {
+    if (tailFrom_)
+        fillGap(position);
+    else
+        coverKeys(position + 1);
+}
+
+// Reads the keys between the first ones and the last ones until `position` is among
+// them; the last rows move by as many rows as there turned out to be more or fewer
+// between than taken, and so do the current row and the row in entry among them.
+void Table::fillGap(std::size_t position) {
+    while (tailFrom_ && position >= head_ && position < head_ + gap_) {
+        const std::size_t before = head_ + gap_;
+        const std::size_t wanted = position + 1 - head_ + kFirstKeys;
+        readMoreKeys(wanted >= gap_ ? 0 : wanted);
+        moveLastRows(before, tailFrom_ ? head_ + gap_ : mergedAt_);
+    }
+}
+
+// The last rows, which began at position `before`, begin at `after` now.
+void Table::moveLastRows(std::size_t before, std::size_t after) {
+    if (after == before)
+        return;
+    const auto move = [&](int& row) {
+        if (row >= 0 && static_cast<std::size_t>(row) >= before)
+            row = static_cast<int>(static_cast<std::size_t>(row) - before + after);
+    };
+    move(current_);
+    if (state_ == State::Insert)
+        move(insertPos_);
+    announceRows();
+}
+
+void Table::insertKey(std::size_t position, std::int64_t key) {
+    if (tailFrom_ && position < head_ + gap_) {
+        keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(std::min(position, head_)), key);
+        ++head_;
+        return;
+    }
+    keys_.insert(
+        keys_.begin() + static_cast<std::ptrdiff_t>(std::min(position - gap_, keys_.size())), key);
+}
+
+bool Table::eraseKey(std::int64_t key) {
+    const auto it = std::find(keys_.begin(), keys_.end(), key);
+    if (it == keys_.end())
+        return false;
+    if (tailFrom_ && static_cast<std::size_t>(it - keys_.begin()) < head_)
+        --head_;
+    keys_.erase(it);
+    return true;
 }
 
 // Puts the rows this table added where a fresh read would show them (they show where
@@ -249,15 +403,61 @@ bool Table::keysStillRead() {
     return true;
 }
 
+int Table::exactRowCount() {
+    if (tailFrom_ && !counted_) {
+        // The rows between the first keys and the last ones.
+        QSqlQuery q = runStatement(connection_,
+                                   QStringLiteral("SELECT count(*) FROM %1 WHERE %2 > ? AND %2 < ?")
+                                       .arg(engine::quoteName(table_), keyName()),
+                                   {},
+                                   {QVariant::fromValue<qlonglong>(lastRead_),
+                                    QVariant::fromValue<qlonglong>(*tailFrom_)});
+        const qlonglong between = nextRow(q) ? std::max<qlonglong>(q.value(0).toLongLong(), 0) : 0;
+        q.finish();
+        QSqlDatabase database = connection_->database();
+        engine::copyLogBack(database);
+        const std::size_t before = head_ + gap_;
+        gap_ = static_cast<std::size_t>(between);
+        counted_ = true;
+        moveLastRows(before, head_ + gap_);
+    } else if (!allKeys_ && !counted_) {
+        // The rows past the keys read, counted now that the number itself is wanted;
+        // rows this table added there are among them.
+        QSqlQuery q = runStatement(connection_,
+                                   QStringLiteral("SELECT count(*) FROM %1 WHERE %2 > ?")
+                                       .arg(engine::quoteName(table_), keyName()),
+                                   {}, {QVariant::fromValue<qlonglong>(lastRead_)});
+        const qlonglong past = nextRow(q) ? std::max<qlonglong>(q.value(0).toLongLong(), 0) : 0;
+        q.finish();
+        QSqlDatabase database = connection_->database();
+        engine::copyLogBack(database);
+        const auto read = static_cast<std::size_t>(std::count_if(
+            keys_.begin(), keys_.end(), [this](std::int64_t key) { return key <= lastRead_; }));
+        const std::size_t rows = read + static_cast<std::size_t>(past);
+        counted_ = true;
+        if (rows != rows_) {
+            rows_ = rows;
+            announceRows();
+        }
+    }
+    return rowCountForView();
+}
+
 int Table::rowCountForView() {
-    const std::size_t rows = allKeys_ ? keys_.size() : std::max(rows_, keys_.size());
+    const std::size_t rows = tailFrom_  ? positions()
+                             : allKeys_ ? keys_.size()
+                                        : std::max(rows_, keys_.size());
     return static_cast<int>(rows) + (state_ == State::Insert ? 1 : 0);
 }
 
-std::size_t Table::keyIndex(int row) const {
+std::size_t Table::keyIndex(int row) {
     if (state_ == State::Insert && row > insertPos_)
         --row;
-    return static_cast<std::size_t>(row);
+    const auto position = static_cast<std::size_t>(row);
+    if (!tailFrom_ || row < 0)
+        return position;
+    fillGap(position);
+    return tailFrom_ && position >= head_ + gap_ ? position - gap_ : position;
 }
 
 QVariant Table::storedValue(int row, int column) {
@@ -325,8 +525,8 @@ void Table::Insert() {
     CheckBrowseMode();
     insertPos_ = std::max(current_, 0);
     // The new row goes among keys read: before the current row's key.
-    coverKeys(static_cast<std::size_t>(insertPos_));
-    insertPos_ = std::min(insertPos_, static_cast<int>(keys_.size()));
+    coverPosition(static_cast<std::size_t>(insertPos_));
+    insertPos_ = std::min(insertPos_, static_cast<int>(positions()));
     buffer_.assign(static_cast<std::size_t>(FieldCount()), QVariant());
     changed_.assign(static_cast<std::size_t>(FieldCount()), false);
     modified_ = false;
@@ -422,7 +622,7 @@ void Table::writeEntry() {
         const int row = insertPos_;
         rememberEntry(key, -1);
         ownAdded_.push_back(key);
-        keys_.insert(keys_.begin() + row, key);
+        insertKey(static_cast<std::size_t>(row), key);
         countChange(+1);
         cache_.erase(key); // read as stored, with what the engine filled in, when shown
         insertPos_ = -1;
@@ -483,13 +683,10 @@ void Table::rememberEntry(std::int64_t key, std::int64_t now) {
         if (t.state_ == State::Insert || t.state_ == State::Edit)
             t.Cancel();
         if (state == State::Insert) {
-            const auto it = std::find(t.keys_.begin(), t.keys_.end(), key);
-            if (it != t.keys_.end()) {
-                t.keys_.erase(it);
+            if (t.eraseKey(key))
                 t.countChange(-1);
-            }
             t.cache_.erase(key);
-            t.insertPos_ = std::min<int>(insertPos, static_cast<int>(t.keys_.size()));
+            t.insertPos_ = std::min<int>(insertPos, static_cast<int>(t.positions()));
         } else {
             const auto it = std::find(t.keys_.begin(), t.keys_.end(), now);
             if (it != t.keys_.end())
@@ -535,8 +732,8 @@ void Table::Delete() {
         Cancel();
     if (rowCountForView() == 0)
         throw Error(QStringLiteral("Silinecek kayıt yok: %1 tablosu boş.").arg(table_));
+    coverPosition(static_cast<std::size_t>(current_));
     const std::size_t index = keyIndex(current_);
-    coverKeys(index + 1);
     if (index >= keys_.size())
         throw Error(QStringLiteral("Bu kayıt başka bir kullanıcı tarafından silinmiş (%1). "
                                    "Tabloyu yenileyin.")
@@ -553,8 +750,7 @@ void Table::Delete() {
             if (!self)
                 return;
             self->keysAsRead_ = false;
-            const std::size_t at = std::min(index, self->keys_.size());
-            self->keys_.insert(self->keys_.begin() + static_cast<std::ptrdiff_t>(at), key);
+            self->insertKey(static_cast<std::size_t>(std::max(row, 0)), key);
             self->countChange(+1);
             self->cache_.erase(key);
             emit self->dataChanged();
@@ -563,6 +759,8 @@ void Table::Delete() {
         });
     }
     keysAsRead_ = false;
+    if (tailFrom_ && index < head_)
+        --head_;
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
     countChange(-1);
     cache_.erase(key);

@@ -23,6 +23,9 @@ public:
     void Refresh();
 
     int rowCountForView() override;
+    // The rows there are, counted when not every key is read yet (the view's length is
+    // then an estimate from the largest key).
+    int exactRowCount() override;
     bool CanModify() const override { return true; }
     void Insert() override;
     void Edit() override;
@@ -40,17 +43,31 @@ protected:
 
 private:
     void writeEntry();
-    // The keys of the first rows, and how many rows there are when the keys go on;
-    // with `every`, every key in one statement instead.
-    void readKeys(bool every = false);
+    // The keys of the first rows, and how many rows there may be when the keys go on.
+    void readKeys();
+    // The keys from `keep` to the end, held after the first keys with the rows between
+    // them unread, when `keep` is there and near the end; false otherwise.
+    bool readTail(std::int64_t keep);
+    void dropTail();
+    // Positions the keys held and the rows between them take.
+    std::size_t positions() const;
+    // Reads the keys until the row at `position` has its key held, or all there are.
+    void coverPosition(std::size_t position);
+    void fillGap(std::size_t position);
+    void moveLastRows(std::size_t before, std::size_t after);
+    // A key this table placed at `position` of its rows, or took away again.
+    void insertKey(std::size_t position, std::int64_t key);
+    bool eraseKey(std::int64_t key);
     // The next keys after the last one read: `wanted` of them, or all up to `upTo`, or
     // all (0 and no `upTo`).
     void readMoreKeys(std::size_t wanted, std::optional<std::int64_t> upTo = {});
     bool keysStillRead();
+    void announceRows();
     // Rows added (+) or removed (-) by this table while not every key is read.
     void countChange(int delta);
-    // Position in keys_ of a shown row (a new row in entry moves the later ones).
-    std::size_t keyIndex(int row) const;
+    // Position in keys_ of a shown row (a new row in entry moves the later ones); a row
+    // between the first keys and the last ones has its keys read first.
+    std::size_t keyIndex(int row);
     QVariant bindable(int column, const QVariant& value) const;
     QString keyName() const;
     void rememberEntry(std::int64_t key, std::int64_t now);
@@ -69,7 +86,17 @@ private:
     bool allKeys_ = true;
     std::int64_t lastRead_ = 0;
     std::size_t rows_ = 0;
+    bool counted_ = true;                // rows_ was counted, not estimated from the largest key
     std::vector<std::int64_t> ownAdded_; // rows this table added since, where shown
+    // While a row past the keys read is kept where a fresh read shows it (a refresh keeps
+    // a loan just entered current): keys_ holds the first keys, head_ of them, then the
+    // table's last keys from tailFrom_ to tailLast_, and about gap_ rows lie between them
+    // unread. Reading those joins the two at mergedAt_.
+    std::optional<std::int64_t> tailFrom_;
+    std::int64_t tailLast_ = 0;
+    std::size_t head_ = 0;
+    std::size_t gap_ = 0;
+    std::size_t mergedAt_ = 0;
     engine::ChangeWatch::Mark mark_;
 };
 
