@@ -214,7 +214,8 @@ Tablo veriKumesinden(db::DataSet& veri, const QStringList& alanlar, const QStrin
         sutunlar->append(veri.FieldIndex(ad));
         t.basliklar << baslik(ad, tablo);
     }
-    t.satirSayisi = veri.rowCountForView();
+    // Every row there is: a view's length past the rows read so far may be an estimate.
+    t.satirSayisi = veri.RecordCount();
     t.deger = [&veri, sutunlar](int satir, int sutun) -> QVariant {
         const int alan = sutunlar->at(sutun);
         if (alan < 0 || !veri.hasRow(satir))

@@ -190,12 +190,8 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
     ui::entryKeys(Panel1, {DBEdit1, DBEdit2}, Button2, [this] { konsoldanCik(Panel1); });
     ButtonDisaAktar = ui::button(this, QStringLiteral("ButtonDisaAktar"), {376, 592, 97, 25},
                                  QStringLiteral("DIŞA AKTAR"), {.font = {.bold = true}});
-    ui::onClick(ButtonDisaAktar, this, [this] {
-        // Every loan there is: the grid's length past the first keys may be taken from
-        // the largest loan number until they are read.
-        bag->islemtb->RecordCount();
-        disaAktar(this, DBGrid1, QStringLiteral("odunc-islemleri"));
-    });
+    ui::onClick(ButtonDisaAktar, this,
+                [this] { disaAktar(this, DBGrid1, QStringLiteral("odunc-islemleri")); });
     ui::entryKeys(Panel2, {Edit2}, Button3, [this] { konsoldanCik(Panel2); });
 
     ui::onClick(Button1, this, [this] { Button1Click(); });

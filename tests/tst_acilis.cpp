@@ -4,6 +4,7 @@
 // what a table that had read them all would show, on both engines.
 #include "app/olustur.h"
 #include "data/Unit2.h"
+#include "data/disa_aktar.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit12.h"
@@ -164,6 +165,19 @@ private slots:
         QCOMPARE(t.RecNo(), 10099);
         QCOMPARE(t.FieldByName(QStringLiteral("no")).AsInteger(), 30100);
         QCOMPARE(loanRows(t), freshRows(veri.baglanti));
+    }
+
+    // A list taken out of the table holds every row there is and no blank one, though
+    // the grid's length past the first keys was only estimated.
+    void exportHasEveryRowAndNoBlank() {
+        loans(1, 30100);
+        tdb->exec(QStringLiteral("DELETE FROM islem WHERE no > 10000 AND no <= 30000"));
+        Tbag veri(nullptr, tdb->path());
+        const disa::Tablo liste =
+            disa::veriKumesinden(*veri.islemtb, {QStringLiteral("no")}, QStringLiteral("islem"));
+        QCOMPARE(liste.satirSayisi, 10100);
+        QCOMPARE(liste.deger(10099, 0).toInt(), 30100);
+        QCOMPARE(liste.deger(10000, 0).toInt(), 30001);
     }
 
     // A walk over the rows, step by step across where the first keys end, meets every
