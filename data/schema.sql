@@ -128,3 +128,25 @@ CREATE TABLE IF NOT EXISTS mektup_islem (
 CREATE INDEX IF NOT EXISTS mektup_uye ON mektup (uye_no);
 
 CREATE INDEX IF NOT EXISTS mektup_islem_mektup ON mektup_islem (mektup_no);
+
+-- The member search keeps the names in memory as the book search keeps the titles: every
+-- change of a member's number or name notes the member here, whoever wrote.
+CREATE TABLE IF NOT EXISTS uye_gunluk (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uye_no INTEGER NOT NULL
+) STRICT;
+
+CREATE TRIGGER IF NOT EXISTS uye_gunluk_ekle AFTER INSERT ON uye
+BEGIN
+    INSERT INTO uye_gunluk (uye_no) VALUES (new.no);
+END;
+
+CREATE TRIGGER IF NOT EXISTS uye_gunluk_degistir AFTER UPDATE OF no, ad_soyad ON uye
+BEGIN
+    INSERT INTO uye_gunluk (uye_no) SELECT old.no UNION SELECT new.no;
+END;
+
+CREATE TRIGGER IF NOT EXISTS uye_gunluk_sil AFTER DELETE ON uye
+BEGIN
+    INSERT INTO uye_gunluk (uye_no) VALUES (old.no);
+END;
