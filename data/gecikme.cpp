@@ -101,63 +101,97 @@ bool gecikmis(const QString& verildi, const QDateTime& simdi) {
 }
 
 // The engine tells the days in the written form (nearly all loans) by their text, which
-// is late unless it is one of the few days not yet late, and flags the late ones not
-// flagged yet in one statement. Only the other open loans are read here, in the table's
-// order, so that an unreadable date stops the pass at the same loan every time; they go
-// by number. A daily pass thus reads and writes only the loans that became late since
-// the last one, and the first pass over many late loans costs about the engine's own
-// write of their flags.
+// is late unless it is one of the few days not yet late, and flags the late ones in one
+// statement. Only loans not flagged yet are looked at, so a daily pass reads and writes
+// only the loans that became late since the last one. The loans in another form are
+// read here, in the table's order, so that an unreadable date stops the pass at the
+// same loan every time; they go by number. The engine first counts the loans of each
+// kind in one read of their dates; without any of the other form (the usual case) the
+// write then tells the late ones by the days alone, and the first pass over many late
+// loans costs little more than the engine's own write of their flags.
 std::optional<QString> isaretle(db::Connection* baglanti, const QDateTime& simdi) {
     std::optional<QString> hata;
     db::WriteTransaction tx(baglanti);
     const QStringList gecmeyenler = gecikmeyenGunler(simdi);
-    std::optional<int> durulan; // the loan whose date could not be read
-    std::vector<int> tekTek;    // late, in another form, not flagged yet
+    const QString gunler =
+        QStringList(gecmeyenler.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    const QVariantList gunDegerleri(gecmeyenler.begin(), gecmeyenler.end());
+    const QString bekleyen =
+        QStringLiteral("iade_tarih = '0' and (gunu_dolan is null or gunu_dolan <> '1')");
+    // The open loans not flagged yet: 1 late in the written form, 0 not late in it, 2
+    // in another form (or none).
+    int sunucuda = 0;
+    int baskaBicim = 0;
     {
         QSqlQuery q = db::runStatement(
-            baglanti, QStringLiteral("select no, islem_tarih, gunu_dolan from islem where "
-                                     "iade_tarih = '0' and (islem_tarih is null or not %1) "
-                                     "order by no")
-                          .arg(yaziliKosul()));
+            baglanti,
+            QStringLiteral("select case when %1 then (case when islem_tarih in (%2) then 0 "
+                           "else 1 end) else 2 end, count(*) from islem where %3 group by 1")
+                .arg(yaziliKosul(), gunler, bekleyen),
+            {}, gunDegerleri);
         while (db::nextRow(q)) {
-            bool gec = false;
+            if (q.value(0).toInt() == 1)
+                sunucuda = q.value(1).toInt();
+            else if (q.value(0).toInt() == 2)
+                baskaBicim = q.value(1).toInt();
+        }
+    }
+    std::optional<int> durulan; // the loan whose date could not be read
+    std::vector<int> tekTek;    // late, in another form
+    if (baskaBicim > 0) {
+        QSqlQuery q = db::runStatement(
+            baglanti, QStringLiteral("select no, islem_tarih from islem where %1 and "
+                                     "(islem_tarih is null or not %2) order by no")
+                          .arg(bekleyen, yaziliKosul()));
+        while (db::nextRow(q)) {
             try {
-                gec = gecikmis(q.value(1).toString(), simdi);
+                if (gecikmis(q.value(1).toString(), simdi))
+                    tekTek.push_back(q.value(0).toInt());
             } catch (const db::Error& e) {
                 durulan = q.value(0).toInt();
                 hata = okunamadi(q.value(0).toString(), e.message());
                 break;
             }
-            if (gec && (q.isNull(2) || q.value(2).toString() != QLatin1String("1")))
-                tekTek.push_back(q.value(0).toInt());
         }
     }
-    // The lower bound changes no row; it makes the file engine walk the open loans by
-    // number. Without it the engine may walk them by member, rewriting the table's pages
-    // at random: five times slower on a million loans.
-    int ilk = 0;
-    {
-        QSqlQuery q = db::runStatement(
-            baglanti, QStringLiteral("select min(no) from islem where iade_tarih = '0'"));
-        if (db::nextRow(q))
-            ilk = q.value(0).toInt();
+    if (sunucuda > 0) {
+        // The lower bound changes no row; it makes the file engine walk the open loans
+        // by number. Without it the engine may walk them by member, rewriting the
+        // table's pages at random: five times slower on a million loans.
+        int ilk = 0;
+        {
+            QSqlQuery q = db::runStatement(
+                baglanti, QStringLiteral("select min(no) from islem where iade_tarih = '0'"));
+            if (db::nextRow(q))
+                ilk = q.value(0).toInt();
+        }
+        QVariantList degerler{ilk};
+        degerler.append(gunDegerleri);
+        // With loans of the other form the written form is told again here; before an
+        // unreadable date only.
+        QString kosul;
+        if (baskaBicim > 0) {
+            kosul = QStringLiteral(" and ") + yaziliKosul();
+            if (durulan) {
+                kosul += QStringLiteral(" and no < ?");
+                degerler << *durulan;
+            }
+        }
+        int isaretlenen = 0;
+        db::runWrite(baglanti,
+                     QStringLiteral("update islem set gunu_dolan = '1' where %1 and no >= ? "
+                                    "and islem_tarih not in (%2)%3")
+                         .arg(bekleyen, gunler, kosul),
+                     {}, degerler, &isaretlenen);
+        // Told apart by the same text in the same transaction, the two must agree.
+        if (baskaBicim == 0 && isaretlenen != sunucuda)
+            throw db::Error(
+                QStringLiteral("Gecikme taraması durduruldu: veritabanı %1 ödüncü gecikmiş "
+                               "buldu, program %2 ödüncü. Hiçbir ödünç işaretlenmedi. Raporu "
+                               "yeniden hazırlayınız; yine olursa veritabanını denetletiniz.")
+                    .arg(isaretlenen)
+                    .arg(sunucuda));
     }
-    QVariantList degerler{ilk};
-    degerler.append(QVariantList(gecmeyenler.begin(), gecmeyenler.end()));
-    QString sinir;
-    if (durulan) {
-        sinir = QStringLiteral(" and no < ?");
-        degerler << *durulan;
-    }
-    db::runWrite(
-        baglanti,
-        QStringLiteral("update islem set gunu_dolan = '1' where iade_tarih = '0' and no >= ? "
-                       "and (gunu_dolan is null or gunu_dolan <> '1') and %1 "
-                       "and islem_tarih not in (%2)%3")
-            .arg(yaziliKosul(),
-                 QStringList(gecmeyenler.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
-                 sinir),
-        {}, degerler);
     bayrakYaz(baglanti, tekTek);
     tx.Commit();
     return hata;
