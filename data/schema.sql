@@ -150,3 +150,8 @@ CREATE TRIGGER IF NOT EXISTS uye_gunluk_sil AFTER DELETE ON uye
 BEGIN
     INSERT INTO uye_gunluk (uye_no) VALUES (old.no);
 END;
+
+-- The overdue pass looks at the open loans not flagged yet only: a daily pass finds the
+-- few that became late since the last one without reading every open loan, and a loan
+-- flagged leaves this index rather than adding an entry to it.
+CREATE INDEX IF NOT EXISTS islem_bekleyen ON islem (no) WHERE iade_tarih = '0' AND (gunu_dolan IS NULL OR gunu_dolan <> '1');

@@ -376,3 +376,11 @@ $$;
 
 CREATE OR REPLACE TRIGGER uye_gunluk_bosalt AFTER TRUNCATE ON uye
     FOR EACH STATEMENT EXECUTE FUNCTION uye_gunluk_bosalt();
+
+-- The overdue pass looks at the open loans not flagged yet only: a daily pass finds the
+-- few that became late since the last one without reading every open loan, and a loan
+-- flagged leaves this index rather than adding an entry to it. The server is told how
+-- few of the open loans are not flagged, which it cannot guess from each column alone,
+-- so that it reads them here rather than sharing out a read of many.
+CREATE INDEX IF NOT EXISTS islem_bekleyen ON islem (no) WHERE iade_tarih = '0' AND (gunu_dolan IS NULL OR gunu_dolan <> '1');
+CREATE STATISTICS IF NOT EXISTS islem_acik_bayrak (mcv) ON iade_tarih, gunu_dolan FROM islem;

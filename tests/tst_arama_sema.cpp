@@ -29,11 +29,13 @@ QStringList icerik(const QString& dosya) {
     baglanti.Open(dosya);
     QStringList out;
     QSqlQuery nesneler = db::runStatement(
-        &baglanti, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT "
-                                  "LIKE 'kitap_gunluk%' AND name NOT LIKE 'uye_gunluk%' AND name "
-                                  "NOT LIKE '%ayarlar%' AND name NOT "
-                                  "LIKE 'mektup%' AND name NOT IN ('islem_ay', 'islem_uye_acik') "
-                                  "ORDER BY name"));
+        &baglanti,
+        QStringLiteral(
+            "SELECT type, name, sql FROM sqlite_master WHERE name NOT "
+            "LIKE 'kitap_gunluk%' AND name NOT LIKE 'uye_gunluk%' AND name "
+            "NOT LIKE '%ayarlar%' AND name NOT "
+            "LIKE 'mektup%' AND name NOT IN ('islem_ay', 'islem_uye_acik', 'islem_bekleyen') "
+            "ORDER BY name"));
     QStringList tablolar;
     while (db::nextRow(nesneler)) {
         out << nesneler.value(0).toString() + QLatin1Char(' ') + nesneler.value(2).toString();
