@@ -6,6 +6,7 @@
 #include "app/olustur.h"
 #include "bench/ortak.h"
 #include "data/Unit2.h"
+#include "data/arama_katlama.h"
 #include "data/kod.h"
 #include "data/odunc.h"
 #include "data/tarih.h"
@@ -21,7 +22,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +48,89 @@ double enter(const QString& kod, bool& yesil) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(kod),
                      satir ? qPrintable(satir->text()) : "satır yok");
     return ms;
+}
+
+// The member search before its index: every name read and folded, as the desk once did.
+int eskiUyeAra(const QString& metin, int enCok) {
+    const std::string desen = arama::katla(metin.trimmed());
+    int bulunan = 0;
+    QSqlQuery q = db::runStatement(
+        bag->baglanti, QStringLiteral("select no, ad_soyad, telefon_no from uye order by no"));
+    while (db::nextRow(q) && bulunan < enCok) {
+        const QString ad = q.value(1).toString();
+        if (!ad.isEmpty() && arama::icerir(arama::katla(ad), desen))
+            ++bulunan;
+    }
+    return bulunan;
+}
+
+// A member found by name among all members: the first search (which reads every name),
+// then a rare three-letter text and one found nowhere, each by the search alone beside
+// the old scan, and from Enter to the list on the screen; last, the next search after
+// another program added a member by plain SQL.
+bool uyeArama() {
+    constexpr int kEnCok = 30;
+    constexpr int kTekrar = 20;
+    const QString nadir = QStringLiteral("ü ı"); // "Ülkü Işık" and the like: one in 600
+    const QString yok = QStringLiteral("qxw");
+    std::int64_t bas = olcum::simdiNs();
+    const int ilkBulunan = static_cast<int>(odunc::uyeAra(bag->baglanti, nadir, kEnCok).size());
+    const double ilk = olcum::msSince(bas);
+    std::vector<double> yeni, eski, yokYeni, yokEski, ekran;
+    for (int i = 0; i < kTekrar; ++i) {
+        bas = olcum::simdiNs();
+        if (static_cast<int>(odunc::uyeAra(bag->baglanti, nadir, kEnCok).size()) != ilkBulunan)
+            return false;
+        yeni.push_back(olcum::msSince(bas));
+        bas = olcum::simdiNs();
+        if (eskiUyeAra(nadir, kEnCok) != ilkBulunan)
+            return false;
+        eski.push_back(olcum::msSince(bas));
+        bas = olcum::simdiNs();
+        if (!odunc::uyeAra(bag->baglanti, yok, kEnCok).isEmpty())
+            return false;
+        yokYeni.push_back(olcum::msSince(bas));
+        bas = olcum::simdiNs();
+        eskiUyeAra(yok, kEnCok);
+        yokEski.push_back(olcum::msSince(bas));
+
+        Form17->bosalt();
+        Form17->EditKod->setText(nadir);
+        bas = olcum::simdiNs();
+        QKeyEvent tus(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(Form17->EditKod, &tus);
+        Form17->ListeBulunan->viewport()->repaint();
+        ekran.push_back(olcum::msSince(bas));
+        if (Form17->ListeBulunan->count() < std::min(ilkBulunan, 1))
+            return false;
+        QCoreApplication::processEvents();
+    }
+    Form17->bosalt();
+    // Another program adds a member by plain SQL; the next search finds it.
+    db::runWrite(bag->baglanti,
+                 QStringLiteral("insert into uye (ad_soyad) values ('Qxw Başkaprogram')"));
+    bas = olcum::simdiNs();
+    const bool bulundu = odunc::uyeAra(bag->baglanti, yok, kEnCok).size() == 1;
+    const double degisim = olcum::msSince(bas);
+    db::runWrite(bag->baglanti,
+                 QStringLiteral("delete from uye where ad_soyad = 'Qxw Başkaprogram'"));
+
+    std::printf("masa_uye_arama bulunan=%d ilk_ms=%.1f nadir_ortanca_ms=%.2f nadir_en_uzun_ms=%.2f "
+                "eski_nadir_ortanca_ms=%.2f yok_ortanca_ms=%.2f eski_yok_ortanca_ms=%.2f "
+                "ekran_ortanca_ms=%.2f ekran_en_uzun_ms=%.2f degisim_ms=%.2f bulundu=%d\n",
+                ilkBulunan, ilk, olcum::ortanca(yeni), olcum::enUzun(yeni), olcum::ortanca(eski),
+                olcum::ortanca(yokYeni), olcum::ortanca(yokEski), olcum::ortanca(ekran),
+                olcum::enUzun(ekran), degisim, bulundu ? 1 : 0);
+    std::printf("Üye adıyla arama («%s», %d üye bulundu), ortanca: dizinle %.2f ms, eski tarama "
+                "%.2f ms; hiç bulunmayan metin %.2f / %.2f ms; Enter'dan listeye %.2f ms (en uzun "
+                "%.2f, hedef 50 ms: %s); ilk arama (adlar okunur) %.0f ms; başka programın "
+                "eklediği üye %s, %.2f ms\n",
+                qPrintable(nadir), ilkBulunan, olcum::ortanca(yeni), olcum::ortanca(eski),
+                olcum::ortanca(yokYeni), olcum::ortanca(yokEski), olcum::ortanca(ekran),
+                olcum::enUzun(ekran), olcum::enUzun(ekran) <= 50 ? "tuttu" : "TUTMADI", ilk,
+                bulundu ? "bulundu" : "BULUNAMADI", degisim);
+    std::fflush(stdout);
+    return bulundu;
 }
 
 bool olc() {
@@ -94,6 +180,8 @@ bool olc() {
             return false;
         QCoreApplication::processEvents();
     }
+    if (!uyeArama())
+        return false;
     Form17->Close();
 
     // The circulation window, the same run, the other half of the books.

@@ -7,6 +7,7 @@
 #include "app/olustur.h"
 #include "bench/ortak.h"
 #include "data/Unit2.h"
+#include "data/gecikme.h"
 #include "data/tarih.h"
 #include "forms/Unit12.h"
 #include "forms/Unit13.h"
@@ -82,6 +83,25 @@ double eskiYol() {
     return olcum::msSince(bas);
 }
 
+// The daily pass: of `kAcik` open loans all but the newest `yeni` are flagged already,
+// those became late since the last pass. The pass alone, median of a few.
+constexpr int kGunluk = 1000;
+double gunlukTarama() {
+    std::vector<double> sureler;
+    for (int i = 0; i < 5; ++i) {
+        calistir(QStringLiteral("update islem set gunu_dolan = case when no > (select max(no) "
+                                "from islem) - ? then null else '1' end where iade_tarih = '0'"),
+                 {kGunluk});
+        const std::int64_t bas = olcum::simdiNs();
+        if (gecikme::isaretle(bag->baglanti, tarih::simdi()))
+            throw db::Error(QStringLiteral("Gecikme taraması bir tarihte durdu."));
+        sureler.push_back(olcum::msSince(bas));
+        if (say(QStringLiteral("select count(*) from islem where gunu_dolan = '1'")) != kAcik)
+            throw db::Error(QStringLiteral("Günlük taramada işaretlenen sayı beklenmedik."));
+    }
+    return olcum::ortanca(sureler);
+}
+
 double pencereden() {
     const std::int64_t bas = olcum::simdiNs();
     if (!olcum::tikla(Form3->Button9))
@@ -142,6 +162,12 @@ bool olc(const QString& klasor) {
     std::printf("rapor_isaret acik=%d sure_ms=%.1f az_acik=%d az_sure_ms=%.1f eski_az_sure_ms=%.1f "
                 "eski_100k_tahmin_ms=%.0f oran_az=%.3f\n",
                 kAcik, yeni, kEskiYol, yeniAz, eski, eski * kAcik / kEskiYol, yeniAz / eski);
+    const double gunluk = gunlukTarama();
+    std::printf("rapor_gunluk_isaret acik=%d yeni_geciken=%d ortanca_ms=%.1f\n", kAcik, kGunluk,
+                gunluk);
+    std::printf("Günlük gecikme taraması (%d açık ödünçten %d yeni gecikmiş): ortanca %.1f ms; "
+                "hedef ≤ 100 ms: %s\n",
+                kAcik, kGunluk, gunluk, gunluk <= 100 ? "tuttu" : "TUTMADI");
 
     // The month's top readers: the busiest month of the sample.
     QSqlQuery ay = db::runStatement(

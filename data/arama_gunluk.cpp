@@ -11,31 +11,39 @@ namespace arama {
 
 namespace {
 
-QString gunlukTablosu() {
-    return QStringLiteral("kitap_gunluk");
-}
-
 bool sunucuda(db::Connection* baglanti) {
     return baglanti->database().driverName() == db::engine::serverDriverName();
 }
 
 } // namespace
 
+const Gunluk& kitapGunlugu() {
+    static const Gunluk gunluk{QStringLiteral("kitap_gunluk"), QStringLiteral("kitap_no"),
+                               QStringLiteral("kitap"), QStringLiteral("ad")};
+    return gunluk;
+}
+
 std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti,
+                                         const std::optional<GunlukNoktasi>& onceki) {
+    return gunlukDurumu(baglanti, kitapGunlugu(), onceki);
+}
+
+std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti, const Gunluk& gunluk,
                                          const std::optional<GunlukNoktasi>& onceki) {
     try {
         GunlukDurumu durum;
         if (!sunucuda(baglanti)) {
             // A file takes one writer at a time: entries become visible in id order.
-            QSqlQuery q =
-                db::runStatement(baglanti, QStringLiteral("SELECT max(id) FROM kitap_gunluk"));
+            QSqlQuery q = db::runStatement(
+                baglanti,
+                QStringLiteral("SELECT max(id) FROM %1").arg(db::engine::quoteName(gunluk.tablo)));
             durum.simdi.son = db::nextRow(q) ? q.value(0).toLongLong() : 0;
             durum.yeni = onceki && durum.simdi.son != onceki->son;
             return durum;
         }
         const bool oncekiyle = onceki && !onceki->goruntu.isEmpty();
         QSqlQuery q =
-            db::runStatement(baglanti, db::engine::serverLogPoint(gunlukTablosu(), oncekiyle), {},
+            db::runStatement(baglanti, db::engine::serverLogPoint(gunluk.tablo, oncekiyle), {},
                              oncekiyle ? QVariantList{onceki->goruntu} : QVariantList{});
         if (!db::nextRow(q))
             return std::nullopt;
@@ -56,6 +64,11 @@ std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti,
 
 Degisenler degisenKitaplar(db::Connection* baglanti, const GunlukNoktasi& onceki,
                            const GunlukNoktasi& simdi) {
+    return degisenler(baglanti, kitapGunlugu(), onceki, simdi);
+}
+
+Degisenler degisenler(db::Connection* baglanti, const Gunluk& gunluk, const GunlukNoktasi& onceki,
+                      const GunlukNoktasi& simdi) {
     QString kosul;
     QVariantList degerler;
     if (sunucuda(baglanti)) {
@@ -67,12 +80,14 @@ Degisenler degisenKitaplar(db::Connection* baglanti, const GunlukNoktasi& onceki
     }
     Degisenler degisen;
     {
-        // A book's values now, whatever the entries say happened to it on the way.
+        // A row's values now, whatever the entries say happened to it on the way.
+        const QString no = db::engine::quoteName(gunluk.noSutun);
         QSqlQuery q = db::runStatement(
             baglanti,
-            QStringLiteral("SELECT g.kitap_no, k.no, k.ad FROM (SELECT DISTINCT kitap_no FROM "
-                           "kitap_gunluk WHERE %1) AS g LEFT JOIN kitap AS k ON k.no = g.kitap_no")
-                .arg(kosul),
+            QStringLiteral("SELECT g.%1, k.no, k.%2 FROM (SELECT DISTINCT %1 FROM %3 WHERE %4) "
+                           "AS g LEFT JOIN %5 AS k ON k.no = g.%1")
+                .arg(no, db::engine::quoteName(gunluk.metin), db::engine::quoteName(gunluk.tablo),
+                     kosul, db::engine::quoteName(gunluk.kaynak)),
             {}, degerler);
         while (db::nextRow(q)) {
             const bool var = !q.value(1).isNull() && !q.value(2).isNull();
@@ -87,16 +102,21 @@ Degisenler degisenKitaplar(db::Connection* baglanti, const GunlukNoktasi& onceki
 }
 
 void gunluguKis(db::Connection* baglanti, const GunlukNoktasi& simdi) {
+    gunluguKis(baglanti, kitapGunlugu(), simdi);
+}
+
+void gunluguKis(db::Connection* baglanti, const Gunluk& gunluk, const GunlukNoktasi& simdi) {
+    const QString tablo = db::engine::quoteName(gunluk.tablo);
     try {
         QSqlQuery q =
-            db::runStatement(baglanti, QStringLiteral("SELECT min(id) FROM kitap_gunluk"));
+            db::runStatement(baglanti, QStringLiteral("SELECT min(id) FROM %1").arg(tablo));
         if (!db::nextRow(q) || q.value(0).isNull() ||
             simdi.son - q.value(0).toLongLong() < kGunlukSiniri)
             return;
         q.finish();
         db::runWrite(baglanti,
-                     sunucuda(baglanti) ? db::engine::serverLogTrim(gunlukTablosu())
-                                        : QStringLiteral("DELETE FROM kitap_gunluk WHERE id <= ?"),
+                     sunucuda(baglanti) ? db::engine::serverLogTrim(gunluk.tablo)
+                                        : QStringLiteral("DELETE FROM %1 WHERE id <= ?").arg(tablo),
                      {}, {QVariant::fromValue<qlonglong>(simdi.son - 2 * kYetisme)});
     } catch (const db::Error&) {
     }

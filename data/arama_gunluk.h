@@ -25,6 +25,19 @@ struct GunlukNoktasi {
     QString goruntu;
 };
 
+// A log of changed rows kept by triggers the same way for another table: the log's
+// table (an `id`, the row's number, on a server `yazan` and a `<log>_budama` table
+// beside it), the column of the row's number in it, the table it follows and the text
+// column the reader keeps.
+struct Gunluk {
+    QString tablo;   // kitap_gunluk
+    QString noSutun; // kitap_no
+    QString kaynak;  // kitap
+    QString metin;   // ad
+};
+// The books' log, which the functions without a Gunluk read.
+const Gunluk& kitapGunlugu();
+
 // What the log says since a reader's last read.
 struct GunlukDurumu {
     GunlukNoktasi simdi;
@@ -44,11 +57,16 @@ using Degisenler = std::vector<std::pair<std::int64_t, std::optional<QString>>>;
 // then read whole each time). Never throws.
 std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti,
                                          const std::optional<GunlukNoktasi>& onceki);
+std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti, const Gunluk& gunluk,
+                                         const std::optional<GunlukNoktasi>& onceki);
 
 // The books noted by entries that `onceki` could not see and `simdi` could, each once,
 // with their values as they are now. Any failure is a db::Error.
 Degisenler degisenKitaplar(db::Connection* baglanti, const GunlukNoktasi& onceki,
                            const GunlukNoktasi& simdi);
+// The same for the rows of another log: their number and text as they are now.
+Degisenler degisenler(db::Connection* baglanti, const Gunluk& gunluk, const GunlukNoktasi& onceki,
+                      const GunlukNoktasi& simdi);
 
 // Changes beyond this many log entries are read faster as the whole table.
 inline constexpr std::int64_t kYetisme = 50000;
@@ -62,5 +80,6 @@ inline constexpr std::int64_t kGunlukSiniri = 4 * kYetisme;
 // a database that cannot be written now (busy, read-only) is cut another time, and
 // nothing is thrown.
 void gunluguKis(db::Connection* baglanti, const GunlukNoktasi& simdi);
+void gunluguKis(db::Connection* baglanti, const Gunluk& gunluk, const GunlukNoktasi& simdi);
 
 } // namespace arama

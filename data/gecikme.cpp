@@ -4,7 +4,6 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -36,29 +35,42 @@ void bayrakYaz(db::Connection* baglanti, const std::vector<int>& nolar) {
     }
 }
 
-// Whether a date text that tarih::coz reads is in the written form "dd.mm.yyyy": of all
-// the forms it reads (one or two digits, blanks around), only that one is ten
-// characters long with no blank at either end. The engine's statement below tells it
-// the same way, with functions both engines have.
-bool yazili(const QString& verildi) {
-    return verildi.size() == 10 && verildi.front() != QLatin1Char(' ') &&
-           verildi.back() != QLatin1Char(' ');
-}
-
-// The day of a date in the written form "dd.mm.yyyy"; an invalid date for any other
-// text. Where it gives a day, tarih::coz reads the same day from the text; it saves the
-// pattern match on the thousands of dates of a pass.
-QDate yaziliGun(const QString& t) {
-    if (t.size() != 10 || t[2] != QLatin1Char('.') || t[5] != QLatin1Char('.'))
-        return {};
-    int rakam[10] = {};
-    for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
-            return {};
-        rakam[i] = t[i].unicode() - u'0';
-    }
-    return QDate(rakam[6] * 1000 + rakam[7] * 100 + rakam[8] * 10 + rakam[9],
-                 rakam[3] * 10 + rakam[4], rakam[0] * 10 + rakam[1]);
+// The condition, over the loans table, that a loan's date is a day in the written form
+// "dd.mm.yyyy": exactly the texts tarih::coz reads a valid day from in that form, told
+// with functions both engines have and without a cast, which the server may try on any
+// text before the other conditions. NULL for a loan without a date.
+QString yaziliKosul() {
+    static const QString kosul = [] {
+        const QString t = QStringLiteral("islem_tarih");
+        const auto parca = [&](int bas, int uzunluk) {
+            return QStringLiteral("substr(%1, %2, %3)").arg(t).arg(bas).arg(uzunluk);
+        };
+        QStringList rakamlar;
+        for (int i = 0; i <= 9; ++i)
+            rakamlar << QStringLiteral("'%1'").arg(i);
+        const QString rakam = rakamlar.join(QStringLiteral(", "));
+        // The two-digit endings of the years divisible by four.
+        QStringList dortler;
+        for (int i = 0; i < 100; i += 4)
+            dortler << QStringLiteral("'%1'").arg(i, 2, 10, QLatin1Char('0'));
+        const QString dort = dortler.join(QStringLiteral(", "));
+        QStringList k{QStringLiteral("length(%1) = 10").arg(t),
+                      parca(3, 1) + QStringLiteral(" = '.'"),
+                      parca(6, 1) + QStringLiteral(" = '.'")};
+        for (int i : {1, 2, 4, 5, 7, 8, 9, 10})
+            k << QStringLiteral("%1 in (%2)").arg(parca(i, 1), rakam);
+        k << parca(1, 2) + QStringLiteral(" between '01' and '31'")
+          << parca(4, 2) + QStringLiteral(" between '01' and '12'")
+          << parca(7, 4) + QStringLiteral(" <> '0000'")
+          << parca(1, 5) +
+                 QStringLiteral(" not in ('30.02', '31.02', '31.04', '31.06', '31.09', '31.11')")
+          // 29 February of a leap year only: divisible by 4, and by 400 at a century.
+          << QStringLiteral("(%1 <> '29.02' or (%2 <> '00' and %2 in (%3)) or (%2 = '00' and %4 "
+                            "in (%3)))")
+                 .arg(parca(1, 5), parca(9, 2), dort, parca(7, 2));
+        return QStringLiteral("(") + k.join(QStringLiteral(" and ")) + QStringLiteral(")");
+    }();
+    return kosul;
 }
 
 // The written forms of the days a loan lent on them is not yet late at `simdi`: the
@@ -88,45 +100,57 @@ bool gecikmis(const QString& verildi, const QDateTime& simdi) {
     return tarih::gunFarki(verildi, simdi) > kIadeGunu;
 }
 
-// Every date is read here, in the table's order, so that an unreadable one stops the
-// pass at the same loan every time. The writing is shared: the late loans whose dates
-// are in the written form (nearly all) are flagged by one statement in which the engine
-// tells them by their text, which for a date in that form is late unless it is one of
-// the few days not yet late; the others go by number. The engine's count of the first
-// kind must be the count read here, or nothing is written.
+// The engine tells the days in the written form (nearly all loans) by their text, which
+// is late unless it is one of the few days not yet late, and flags the late ones in one
+// statement. Only loans not flagged yet are looked at, so a daily pass reads and writes
+// only the loans that became late since the last one. The loans in another form are
+// read here, in the table's order, so that an unreadable date stops the pass at the
+// same loan every time; they go by number. The engine first counts the loans of each
+// kind in one read of their dates; without any of the other form (the usual case) the
+// write then tells the late ones by the days alone, and the first pass over many late
+// loans costs little more than the engine's own write of their flags.
 std::optional<QString> isaretle(db::Connection* baglanti, const QDateTime& simdi) {
     std::optional<QString> hata;
     db::WriteTransaction tx(baglanti);
     const QStringList gecmeyenler = gecikmeyenGunler(simdi);
-    const QSet<QString> gecmeyen(gecmeyenler.begin(), gecmeyenler.end());
-    std::optional<int> durulan; // the loan whose date could not be read
-    int sunucuda = 0;           // late, in the written form, not flagged yet
-    int ilk = 0;                // the first of those
-    std::vector<int> tekTek;    // late, in another form, not flagged yet
+    const QString gunler =
+        QStringList(gecmeyenler.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    const QVariantList gunDegerleri(gecmeyenler.begin(), gecmeyenler.end());
+    const QString bekleyen =
+        QStringLiteral("iade_tarih = '0' and (gunu_dolan is null or gunu_dolan <> '1')");
+    // The open loans not flagged yet: 1 late in the written form, 0 not late in it, 2
+    // in another form (or none).
+    int sunucuda = 0;
+    int baskaBicim = 0;
     {
-        QSqlQuery q =
-            db::runStatement(baglanti, QStringLiteral("select no, islem_tarih, gunu_dolan from "
-                                                      "islem where iade_tarih = '0' order by no"));
+        QSqlQuery q = db::runStatement(
+            baglanti,
+            QStringLiteral("select case when %1 then (case when islem_tarih in (%2) then 0 "
+                           "else 1 end) else 2 end, count(*) from islem where %3 group by 1")
+                .arg(yaziliKosul(), gunler, bekleyen),
+            {}, gunDegerleri);
         while (db::nextRow(q)) {
-            const QString verildi = q.value(1).toString();
-            bool gec = false;
+            if (q.value(0).toInt() == 1)
+                sunucuda = q.value(1).toInt();
+            else if (q.value(0).toInt() == 2)
+                baskaBicim = q.value(1).toInt();
+        }
+    }
+    std::optional<int> durulan; // the loan whose date could not be read
+    std::vector<int> tekTek;    // late, in another form
+    if (baskaBicim > 0) {
+        QSqlQuery q = db::runStatement(
+            baglanti, QStringLiteral("select no, islem_tarih from islem where %1 and "
+                                     "(islem_tarih is null or not %2) order by no")
+                          .arg(bekleyen, yaziliKosul()));
+        while (db::nextRow(q)) {
             try {
-                // A day in the written form is late unless it is one of the few that
-                // are not; any other text (31.02.2010 too) goes to the rule itself.
-                gec = yaziliGun(verildi).isValid() ? !gecmeyen.contains(verildi)
-                                                   : gecikmis(verildi, simdi);
+                if (gecikmis(q.value(1).toString(), simdi))
+                    tekTek.push_back(q.value(0).toInt());
             } catch (const db::Error& e) {
                 durulan = q.value(0).toInt();
                 hata = okunamadi(q.value(0).toString(), e.message());
                 break;
-            }
-            if (!gec || (!q.isNull(2) && q.value(2).toString() == QLatin1String("1")))
-                continue;
-            if (yazili(verildi)) {
-                if (sunucuda++ == 0)
-                    ilk = q.value(0).toInt();
-            } else {
-                tekTek.push_back(q.value(0).toInt());
             }
         }
     }
@@ -134,27 +158,33 @@ std::optional<QString> isaretle(db::Connection* baglanti, const QDateTime& simdi
         // The lower bound changes no row; it makes the file engine walk the open loans
         // by number. Without it the engine may walk them by member, rewriting the
         // table's pages at random: five times slower on a million loans.
+        int ilk = 0;
+        {
+            QSqlQuery q = db::runStatement(
+                baglanti, QStringLiteral("select min(no) from islem where iade_tarih = '0'"));
+            if (db::nextRow(q))
+                ilk = q.value(0).toInt();
+        }
         QVariantList degerler{ilk};
-        degerler.append(QVariantList(gecmeyenler.begin(), gecmeyenler.end()));
-        QString sinir;
-        if (durulan) {
-            sinir = QStringLiteral(" and no < ?");
-            degerler << *durulan;
+        degerler.append(gunDegerleri);
+        // With loans of the other form the written form is told again here; before an
+        // unreadable date only.
+        QString kosul;
+        if (baskaBicim > 0) {
+            kosul = QStringLiteral(" and ") + yaziliKosul();
+            if (durulan) {
+                kosul += QStringLiteral(" and no < ?");
+                degerler << *durulan;
+            }
         }
         int isaretlenen = 0;
-        db::runWrite(
-            baglanti,
-            QStringLiteral("update islem set gunu_dolan = '1' where iade_tarih = '0' "
-                           "and no >= ? and (gunu_dolan is null or gunu_dolan <> '1') "
-                           "and length(islem_tarih) = 10 "
-                           "and substr(islem_tarih, 1, 1) <> ' ' "
-                           "and substr(islem_tarih, 10, 1) <> ' ' "
-                           "and islem_tarih not in (%1)%2")
-                .arg(
-                    QStringList(gecmeyenler.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
-                    sinir),
-            {}, degerler, &isaretlenen);
-        if (isaretlenen != sunucuda)
+        db::runWrite(baglanti,
+                     QStringLiteral("update islem set gunu_dolan = '1' where %1 and no >= ? "
+                                    "and islem_tarih not in (%2)%3")
+                         .arg(bekleyen, gunler, kosul),
+                     {}, degerler, &isaretlenen);
+        // Told apart by the same text in the same transaction, the two must agree.
+        if (baskaBicim == 0 && isaretlenen != sunucuda)
             throw db::Error(
                 QStringLiteral("Gecikme taraması durduruldu: veritabanı %1 ödüncü gecikmiş "
                                "buldu, program %2 ödüncü. Hiçbir ödünç işaretlenmedi. Raporu "

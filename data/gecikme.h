@@ -22,9 +22,10 @@ bool gecikmis(const QString& verildi, const QDateTime& simdi);
 
 // The marking pass: every open loan late at `simdi` gets the overdue flag, in one write
 // transaction that holds the write lock from the start, so a loan another desk takes
-// back meanwhile is never flagged after its return. A lending date that cannot be read
-// stops the pass there: the loans before it are flagged and committed, and the Turkish
-// text saying so is returned (after the commit). Any other failure is a db::Error and
+// back meanwhile is never flagged after its return. Loans flagged already are not looked
+// at again. A lending date that cannot be read stops the pass there: the loans before it
+// are flagged and committed, and the Turkish text saying so is returned (after the
+// commit). Any other failure is a db::Error and
 // nothing is written.
 std::optional<QString> isaretle(db::Connection* baglanti, const QDateTime& simdi);
 

@@ -4,6 +4,7 @@
 #include "data/gecikme.h"
 #include "data/kod.h"
 #include "data/tarih.h"
+#include "data/uye_arama.h"
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
@@ -261,21 +262,7 @@ QList<AcikOdunc> acikOdunclar(db::Connection* baglanti, int uye, const QDateTime
 }
 
 QList<Uye> uyeAra(db::Connection* baglanti, const QString& metin, int enCok) {
-    QList<Uye> bulunan;
-    const std::string desen = arama::katla(metin.trimmed());
-    if (desen.empty() || enCok <= 0)
-        return bulunan;
-    QSqlQuery q = db::runStatement(
-        baglanti, QStringLiteral("select no, ad_soyad, telefon_no from uye order by no"));
-    while (db::nextRow(q)) {
-        const QString ad = q.value(1).toString();
-        if (ad.isEmpty() || !arama::icerir(arama::katla(ad), desen))
-            continue;
-        bulunan << Uye{q.value(0).toInt(), ad, q.value(2).toString()};
-        if (bulunan.size() >= enCok)
-            break;
-    }
-    return bulunan;
+    return arama::uyeleriAra(baglanti, metin, enCok);
 }
 
 } // namespace odunc

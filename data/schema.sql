@@ -128,3 +128,30 @@ CREATE TABLE IF NOT EXISTS mektup_islem (
 CREATE INDEX IF NOT EXISTS mektup_uye ON mektup (uye_no);
 
 CREATE INDEX IF NOT EXISTS mektup_islem_mektup ON mektup_islem (mektup_no);
+
+-- The member search keeps the names in memory as the book search keeps the titles: every
+-- change of a member's number or name notes the member here, whoever wrote.
+CREATE TABLE IF NOT EXISTS uye_gunluk (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uye_no INTEGER NOT NULL
+) STRICT;
+
+CREATE TRIGGER IF NOT EXISTS uye_gunluk_ekle AFTER INSERT ON uye
+BEGIN
+    INSERT INTO uye_gunluk (uye_no) VALUES (new.no);
+END;
+
+CREATE TRIGGER IF NOT EXISTS uye_gunluk_degistir AFTER UPDATE OF no, ad_soyad ON uye
+BEGIN
+    INSERT INTO uye_gunluk (uye_no) SELECT old.no UNION SELECT new.no;
+END;
+
+CREATE TRIGGER IF NOT EXISTS uye_gunluk_sil AFTER DELETE ON uye
+BEGIN
+    INSERT INTO uye_gunluk (uye_no) VALUES (old.no);
+END;
+
+-- The overdue pass looks at the open loans not flagged yet only: a daily pass finds the
+-- few that became late since the last one without reading every open loan, and a loan
+-- flagged leaves this index rather than adding an entry to it.
+CREATE INDEX IF NOT EXISTS islem_bekleyen ON islem (no) WHERE iade_tarih = '0' AND (gunu_dolan IS NULL OR gunu_dolan <> '1');

@@ -1,9 +1,10 @@
-// A file made before the search's log of changed books gets the log and its triggers at
-// the program's start, all or nothing, its data untouched; a file that has them is only
-// read.
+// A file made before the search's logs of changed books and members gets the logs and
+// their triggers at the program's start, all or nothing, its data untouched; a file that
+// has them is only read.
 #include "data/Unit2.h"
 #include "data/arama.h"
 #include "data/sema.h"
+#include "data/uye_arama.h"
 #include "pgsunucu.h"
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
@@ -18,8 +19,9 @@
 
 namespace {
 
-const QStringList kYeniNesneler{"kitap_gunluk", "kitap_gunluk_ekle", "kitap_gunluk_degistir",
-                                "kitap_gunluk_sil"};
+const QStringList kYeniNesneler{"kitap_gunluk",        "kitap_gunluk_ekle", "kitap_gunluk_degistir",
+                                "kitap_gunluk_sil",    "uye_gunluk",        "uye_gunluk_ekle",
+                                "uye_gunluk_degistir", "uye_gunluk_sil"};
 
 // Every row of every table the file had before, and the definitions of its objects.
 QStringList icerik(const QString& dosya) {
@@ -27,10 +29,13 @@ QStringList icerik(const QString& dosya) {
     baglanti.Open(dosya);
     QStringList out;
     QSqlQuery nesneler = db::runStatement(
-        &baglanti, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT "
-                                  "LIKE 'kitap_gunluk%' AND name NOT LIKE '%ayarlar%' AND name NOT "
-                                  "LIKE 'mektup%' AND name NOT IN ('islem_ay', 'islem_uye_acik') "
-                                  "ORDER BY name"));
+        &baglanti,
+        QStringLiteral(
+            "SELECT type, name, sql FROM sqlite_master WHERE name NOT "
+            "LIKE 'kitap_gunluk%' AND name NOT LIKE 'uye_gunluk%' AND name "
+            "NOT LIKE '%ayarlar%' AND name NOT "
+            "LIKE 'mektup%' AND name NOT IN ('islem_ay', 'islem_uye_acik', 'islem_bekleyen') "
+            "ORDER BY name"));
     QStringList tablolar;
     while (db::nextRow(nesneler)) {
         out << nesneler.value(0).toString() + QLatin1Char(' ') + nesneler.value(2).toString();
@@ -41,7 +46,8 @@ QStringList icerik(const QString& dosya) {
         QSqlQuery q = db::runStatement(
             &baglanti, QStringLiteral("SELECT * FROM %1%2 ORDER BY 1")
                            .arg(t, t == QLatin1String("sqlite_sequence")
-                                       ? QStringLiteral(" WHERE name <> 'kitap_gunluk'")
+                                       ? QStringLiteral(" WHERE name NOT IN ('kitap_gunluk', "
+                                                        "'uye_gunluk')")
                                        : QString()));
         while (db::nextRow(q)) {
             QStringList row{t};
@@ -57,7 +63,9 @@ int yeniNesneSayisi(const QString& dosya) {
     db::Connection baglanti;
     baglanti.Open(dosya);
     QSqlQuery q = db::runStatement(
-        &baglanti, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?)"),
+        &baglanti,
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+            .arg(QStringList(kYeniNesneler.size(), QStringLiteral("?")).join(QLatin1Char(','))),
         {}, QVariantList(kYeniNesneler.begin(), kYeniNesneler.end()));
     return db::nextRow(q) ? q.value(0).toInt() : -1;
 }
@@ -100,14 +108,19 @@ private slots:
             Tbag bag(nullptr, dosya);
             QCOMPARE(bag.kitaptb->RecordCount(), 2);
         }
-        QCOMPARE(yeniNesneSayisi(dosya), 4);
+        QCOMPARE(yeniNesneSayisi(dosya), kYeniNesneler.size());
         QCOMPARE(icerik(dosya), once);
         // The triggers log writes of any program, the engine's own included, from now on.
         OtherProcess kabuk(dosya);
         kabuk.run(QStringLiteral("INSERT INTO kitap (ad) VALUES ('Yeni');"
                                  "UPDATE kitap SET ad = 'Eski' WHERE no = 1;"
-                                 "DELETE FROM kitap WHERE no = 3;"));
+                                 "DELETE FROM kitap WHERE no = 3;"
+                                 "INSERT INTO uye (ad_soyad) VALUES ('Ali Işık');"
+                                 "UPDATE uye SET ad_soyad = 'Ayşe Kaya' WHERE no = 1;"));
         QCOMPARE(kabuk.lastErrors(), QString());
+        QCOMPARE(kabuk.run(QStringLiteral("SELECT group_concat(uye_no) FROM (SELECT uye_no "
+                                          "FROM uye_gunluk ORDER BY id);")),
+                 QStringLiteral("2,1"));
         QCOMPARE(kabuk.run(QStringLiteral("SELECT group_concat(kitap_no) FROM (SELECT kitap_no "
                                           "FROM kitap_gunluk ORDER BY id);")),
                  QStringLiteral("4,1,3"));
@@ -126,7 +139,7 @@ private slots:
         { Tbag bag(nullptr, dosya); }
         QVERIFY(sure.elapsed() < 2000);
         kilit.run(QStringLiteral("COMMIT;"));
-        QCOMPARE(yeniNesneSayisi(dosya), 4);
+        QCOMPARE(yeniNesneSayisi(dosya), kYeniNesneler.size());
         QCOMPARE(icerik(dosya), once);
     }
 
@@ -156,14 +169,14 @@ private slots:
         QCOMPARE(icerik(dosya), once);
         // The next start completes it.
         { Tbag bag(nullptr, dosya); }
-        QCOMPARE(yeniNesneSayisi(dosya), 4);
+        QCOMPARE(yeniNesneSayisi(dosya), kYeniNesneler.size());
     }
 
     // A new file made by the set-up has the log from the start, the same as a migrated one.
     void newFileHasTheSameObjects() {
         const QString yeni = klasor.filePath(QStringLiteral("yeni.mdb"));
         sema::olustur(yeni);
-        QCOMPARE(yeniNesneSayisi(yeni), 4);
+        QCOMPARE(yeniNesneSayisi(yeni), kYeniNesneler.size());
         { Tbag bag(nullptr, dosya); }
         db::Connection a;
         a.Open(yeni);
@@ -171,7 +184,7 @@ private slots:
         b.Open(dosya);
         const QString sql = QStringLiteral(
             "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE name LIKE "
-            "'kitap_gunluk%' ORDER BY name)");
+            "'kitap_gunluk%' OR name LIKE 'uye_gunluk%' ORDER BY name)");
         QSqlQuery qa = db::runStatement(&a, sql);
         QSqlQuery qb = db::runStatement(&b, sql);
         QVERIFY(db::nextRow(qa) && db::nextRow(qb));
@@ -213,6 +226,43 @@ private slots:
         arama.guncelle(&baglanti);
         QCOMPARE(arama.ara(QStringLiteral("yeni")), (std::vector<std::int64_t>{1}));
         QCOMPARE(arama.ara(QStringLiteral("eski")), (std::vector<std::int64_t>{}));
+    }
+
+    // A server database made before the members' log gets it, with its triggers, at the
+    // program's start; the desk's member search then follows other desks' changes.
+    void oldServerDatabaseGetsTheMembersLog() {
+        PgSunucu sunucu;
+        if (!sunucu.isInstalled())
+            QSKIP(qPrintable(sunucu.error()));
+        QVERIFY2(sunucu.isRunning(), qPrintable(sunucu.error()));
+        db::Connection baglanti;
+        baglanti.OpenServer(sunucu.uri());
+        sema::sunucudaOlustur(baglanti);
+        for (const char* sql :
+             {"DROP TRIGGER uye_gunluk_ekle ON uye", "DROP TRIGGER uye_gunluk_degistir ON uye",
+              "DROP TRIGGER uye_gunluk_sil ON uye", "DROP TRIGGER uye_gunluk_bosalt ON uye",
+              "DROP TABLE uye_gunluk", "DROP TABLE uye_gunluk_budama",
+              "INSERT INTO uye (no, ad_soyad) VALUES (1, 'Eski Işık')"})
+            sunucu.exec(QString::fromUtf8(sql));
+        QSqlDatabase vt = baglanti.database();
+        const QStringList yeni{"uye_gunluk",       "uye_gunluk_budama",   "uye_gunluk_yazan",
+                               "uye_gunluk_ekle",  "uye_gunluk_degistir", "uye_gunluk_sil",
+                               "uye_gunluk_bosalt"};
+        QCOMPARE(db::engine::schemaObjectCount(vt, yeni), 0);
+
+        sema::yukselt(baglanti);
+        QCOMPARE(db::engine::schemaObjectCount(vt, yeni), yeni.size());
+        QCOMPARE(odunc::uyeAra(&baglanti, QStringLiteral("ışık"), 10).size(), 1);
+        sunucu.exec(QStringLiteral("UPDATE uye SET ad_soyad = 'Yeni Kaya' WHERE no = 1"));
+        QCOMPARE(odunc::uyeAra(&baglanti, QStringLiteral("ışık"), 10).size(), 0);
+        QCOMPARE(odunc::uyeAra(&baglanti, QStringLiteral("kaya"), 10).size(), 1);
+        // Emptying the table names no member; the index is read anew after it.
+        arama::UyeAramasi uyeler;
+        uyeler.guncelle(&baglanti);
+        QCOMPARE(uyeler.uyeSayisi(), 1u);
+        sunucu.exec(QStringLiteral("TRUNCATE uye"));
+        uyeler.guncelle(&baglanti);
+        QCOMPARE(uyeler.uyeSayisi(), 0u);
     }
 };
 

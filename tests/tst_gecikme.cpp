@@ -94,7 +94,8 @@ private slots:
                 oduncler << Odunc{t, i % 11 == 0 ? QStringLiteral("01.01.2000") : "0", bayrak};
             }
         // Years far from today, in both forms.
-        for (const char* t : {"01.01.0001", "31.12.9999", "29.02.2000", "29.2.2000"})
+        for (const char* t : {"01.01.0001", "31.12.9999", "29.02.2000", "29.2.2000", "29.02.2012",
+                              "29.02.1600", "31.12.2010", "30.11.2010", "28.02.1900"})
             oduncler << Odunc{QString::fromLatin1(t), QStringLiteral("0"), {}};
         ekle(*tdb, oduncler);
         QStringList beklenen;
@@ -121,6 +122,16 @@ private slots:
         QTest::addColumn<QString>("verildi");
         QTest::newRow("year 0") << "01.01.0000";
         QTest::newRow("29 February of a common year") << "29.02.2011";
+        QTest::newRow("29 February of a common century") << "29.02.1900";
+        QTest::newRow("31 February") << "31.02.2012";
+        QTest::newRow("30 February") << "30.02.2012";
+        QTest::newRow("31 November") << "31.11.2010";
+        QTest::newRow("day 32") << "32.01.2010";
+        QTest::newRow("month 13") << "01.13.2010";
+        QTest::newRow("Arabic-Indic digit")
+            << QStringLiteral("01.0") + QChar(0x0661) + QStringLiteral(".2010");
+        QTest::newRow("no date") << QString();
+        QTest::newRow("empty text") << QStringLiteral("");
         QTest::newRow("31 April") << "31.04.2010";
         QTest::newRow("day 0") << "00.01.2010";
         QTest::newRow("month 0") << "01.00.2010";
@@ -135,8 +146,12 @@ private slots:
         const Odunc tek{QStringLiteral("1.1.2010"), QStringLiteral("0"), {}};
         ekle(*tdb, {gec, tek, gec, {verildi, QStringLiteral("0"), {}}, gec, tek});
         const int bozuk =
-            tdb->scalar(QStringLiteral("SELECT no FROM islem WHERE islem_tarih = ?"), {verildi})
+            (verildi.isNull()
+                 ? tdb->scalar(QStringLiteral("SELECT no FROM islem WHERE islem_tarih IS NULL"))
+                 : tdb->scalar(QStringLiteral("SELECT no FROM islem WHERE islem_tarih = ?"),
+                               {verildi}))
                 .toInt();
+        QVERIFY(bozuk > 0);
         Tbag veri(nullptr, tdb->path());
         const std::optional<QString> hata =
             gecikme::isaretle(veri.baglanti, QDateTime(QDate(2010, 3, 16), QTime(9, 0)));
@@ -144,6 +159,35 @@ private slots:
         QVERIFY2(hata->contains(QStringLiteral("%1 numaralı").arg(bozuk)), qPrintable(*hata));
         QVERIFY2(hata->contains(QStringLiteral("'%1'").arg(verildi)), qPrintable(*hata));
         QCOMPARE(bayraklar(*tdb), QStringLiteral("1 1 1 - - -"));
+    }
+
+    // A pass that cannot write (another desk holds the lock, or the commit is refused)
+    // is an error, with no loan flagged by either of its statements; the next pass
+    // flags them all.
+    void yazilamayanTarama_data() {
+        QTest::addColumn<bool>("kilitli");
+        QTest::newRow("lock held elsewhere") << true;
+        QTest::newRow("commit refused") << false;
+    }
+    void yazilamayanTarama() {
+        QFETCH(bool, kilitli);
+        ekle(*tdb, {{QStringLiteral("01.01.2010"), QStringLiteral("0"), {}},
+                    {QStringLiteral("1.1.2010"), QStringLiteral("0"), {}},
+                    {QStringLiteral("15.03.2010"), QStringLiteral("0"), {}}});
+        const QDateTime simdi(QDate(2010, 3, 16), QTime(9, 0));
+        Tbag veri(nullptr, tdb->path());
+        {
+            std::unique_ptr<LockHeldElsewhere> kilit;
+            std::unique_ptr<RefusedCommits> ret;
+            if (kilitli)
+                kilit = std::make_unique<LockHeldElsewhere>(*tdb, *veri.baglanti);
+            else
+                ret = std::make_unique<RefusedCommits>(*tdb, *veri.baglanti);
+            QVERIFY_THROWS_EXCEPTION(db::Error, gecikme::isaretle(veri.baglanti, simdi));
+        }
+        QCOMPARE(bayraklar(*tdb), QStringLiteral("- - -"));
+        QCOMPARE(gecikme::isaretle(veri.baglanti, simdi), std::nullopt);
+        QCOMPARE(bayraklar(*tdb), QStringLiteral("1 1 -"));
     }
 };
 
