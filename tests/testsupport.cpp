@@ -326,6 +326,26 @@ LockHeldElsewhere::~LockHeldElsewhere() {
     }
 }
 
+namespace testdosya {
+
+QByteArray oku(const QString& yol) {
+    QFile f(yol);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(okunamadı)");
+}
+
+void dosyaYap(const QString& yol, const QByteArray& icerik) {
+    QFile f(yol);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(icerik), icerik.size());
+}
+
+QStringList icerik(const QString& klasor) {
+    return QDir(klasor).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace testdosya
+
 QList<PdfPage> readPdf(const QString& path) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),

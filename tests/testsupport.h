@@ -130,6 +130,15 @@ private:
     std::promise<void> release_;
 };
 
+// Files the tests write and read back: a file's bytes ("(okunamadı)" when it cannot be
+// read), a file made with `icerik`, and what a folder holds, hidden names too (a private
+// file left behind would be one).
+namespace testdosya {
+QByteArray oku(const QString& yol);
+void dosyaYap(const QString& yol, const QByteArray& icerik);
+QStringList icerik(const QString& klasor);
+} // namespace testdosya
+
 // A word of a PDF page as pdftotext reads it back, in millimetres from the top-left.
 struct Word {
     QString text;

@@ -9,6 +9,7 @@
 #include "platform/report/pagepreview.h"
 #include "platform/report/report.h"
 #include "platform/ui/form.h"
+#include "testsupport.h"
 #include "uitest.h"
 
 #include <QAction>
@@ -30,21 +31,7 @@
 
 namespace {
 
-QByteArray oku(const QString& yol) {
-    QFile f(yol);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(okunamadı)");
-}
-
-void dosyaYap(const QString& yol, const QByteArray& icerik) {
-    QFile f(yol);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(icerik);
-}
-
-QStringList icerik(const QString& klasor) {
-    return QDir(klasor).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+using namespace testdosya;
 
 disa::Tablo liste(const QStringList& basliklar, const QList<QVariantList>& satirlar) {
     disa::Tablo t;

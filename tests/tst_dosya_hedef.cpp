@@ -4,6 +4,7 @@
 // file left behind whatever happens.
 #include "platform/db/error.h"
 #include "platform/dosya/hedef.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,22 +16,7 @@
 
 namespace {
 
-QByteArray oku(const QString& yol) {
-    QFile f(yol);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(okunamadı)");
-}
-
-void dosyaYap(const QString& yol, const QByteArray& icerik) {
-    QFile f(yol);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(icerik);
-}
-
-// What the folder holds, hidden names too (a private file left would be one).
-QStringList icerik(const QTemporaryDir& d) {
-    return QDir(d.path()).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+using namespace testdosya;
 
 int dosyaKipi(const QString& yol) {
     struct stat st {};
@@ -104,7 +90,7 @@ private slots:
                                                                 : QStringLiteral("varolan"),
                          beklenen);
                 // Refused: the private file goes at once, not only with the Hedef.
-                QCOMPARE(icerik(d).size(), 1);
+                QCOMPARE(icerik(d.path()).size(), 1);
             } catch (const db::Error& e) {
                 hata = e.message();
             }
@@ -127,7 +113,7 @@ private slots:
         }
         // A link's target is never made, and nothing but the target is left.
         QVERIFY(!QFileInfo::exists(bagHedefi));
-        QCOMPARE(icerik(d), QStringList{QStringLiteral("liste.csv")});
+        QCOMPARE(icerik(d.path()), QStringList{QStringLiteral("liste.csv")});
     }
 
     // The mode a new file of the user's gets, whether the file was written through the
@@ -214,9 +200,9 @@ private slots:
         {
             dosya::Hedef h(d.filePath(QStringLiteral("x.xlsx")));
             h.yaz("yarım");
-            QCOMPARE(icerik(d).size(), 1);
+            QCOMPARE(icerik(d.path()).size(), 1);
         }
-        QVERIFY(icerik(d).isEmpty());
+        QVERIFY(icerik(d.path()).isEmpty());
         try {
             dosya::Hedef h(d.filePath(QStringLiteral("yok/x.xlsx")));
             QFAIL("a private file in a missing folder");
