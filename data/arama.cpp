@@ -7,14 +7,18 @@
 
 namespace arama {
 
-void KitapAramasi::bastanKur(db::Connection* baglanti) {
+void IzlenenDizin::bastanKur(db::Connection* baglanti) {
     son_.reset();
     dizin_.temizle();
     // The log's point is read first: whatever is written meanwhile comes again later.
-    const std::optional<GunlukDurumu> durum = gunlukDurumu(baglanti, std::nullopt);
+    const std::optional<GunlukDurumu> durum = gunlukDurumu(baglanti, gunluk_, std::nullopt);
     {
+        // The names are our own constants, not outside input.
         QSqlQuery q = db::runStatement(
-            baglanti, QStringLiteral("SELECT no, ad FROM kitap WHERE ad IS NOT NULL ORDER BY no"));
+            baglanti,
+            QStringLiteral("SELECT no, %1 FROM %2 WHERE %1 IS NOT NULL%3 ORDER BY no")
+                .arg(gunluk_.metin, gunluk_.kaynak,
+                     bosYok_ ? QStringLiteral(" AND %1 <> ''").arg(gunluk_.metin) : QString()));
         while (db::nextRow(q))
             dizin_.sonaEkle(q.value(0).toLongLong(), q.value(1).toString());
     }
@@ -22,12 +26,12 @@ void KitapAramasi::bastanKur(db::Connection* baglanti) {
     db::engine::copyLogBack(veritabani);
     if (durum) {
         son_ = durum->simdi;
-        gunluguKis(baglanti, durum->simdi);
+        gunluguKis(baglanti, gunluk_, durum->simdi);
     }
 }
 
-void KitapAramasi::guncelle(db::Connection* baglanti) {
-    const std::optional<GunlukDurumu> durum = gunlukDurumu(baglanti, son_);
+void IzlenenDizin::guncelle(db::Connection* baglanti) {
+    const std::optional<GunlukDurumu> durum = gunlukDurumu(baglanti, gunluk_, son_);
     if (!durum || !son_ || durum->kesildi || durum->simdi.son < son_->son ||
         durum->simdi.son - son_->son > kYetisme) {
         bastanKur(baglanti);
@@ -38,7 +42,11 @@ void KitapAramasi::guncelle(db::Connection* baglanti) {
         son_ = durum->simdi;
         return;
     }
-    Degisenler degisen = degisenKitaplar(baglanti, *son_, durum->simdi);
+    Degisenler degisen = degisenler(baglanti, gunluk_, *son_, durum->simdi);
+    if (bosYok_)
+        for (auto& [no, metin] : degisen)
+            if (metin && metin->isEmpty())
+                metin.reset();
     son_.reset(); // a failure below leaves the index to be built anew
     dizin_.degistir(std::move(degisen));
     son_ = durum->simdi;

@@ -23,11 +23,6 @@ const Gunluk& kitapGunlugu() {
     return gunluk;
 }
 
-std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti,
-                                         const std::optional<GunlukNoktasi>& onceki) {
-    return gunlukDurumu(baglanti, kitapGunlugu(), onceki);
-}
-
 std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti, const Gunluk& gunluk,
                                          const std::optional<GunlukNoktasi>& onceki) {
     try {
@@ -62,11 +57,6 @@ std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti, const Gunluk&
     }
 }
 
-Degisenler degisenKitaplar(db::Connection* baglanti, const GunlukNoktasi& onceki,
-                           const GunlukNoktasi& simdi) {
-    return degisenler(baglanti, kitapGunlugu(), onceki, simdi);
-}
-
 Degisenler degisenler(db::Connection* baglanti, const Gunluk& gunluk, const GunlukNoktasi& onceki,
                       const GunlukNoktasi& simdi) {
     QString kosul;
@@ -99,10 +89,6 @@ Degisenler degisenler(db::Connection* baglanti, const Gunluk& gunluk, const Gunl
     QSqlDatabase veritabani = baglanti->database();
     db::engine::copyLogBack(veritabani);
     return degisen;
-}
-
-void gunluguKis(db::Connection* baglanti, const GunlukNoktasi& simdi) {
-    gunluguKis(baglanti, kitapGunlugu(), simdi);
 }
 
 void gunluguKis(db::Connection* baglanti, const Gunluk& gunluk, const GunlukNoktasi& simdi) {

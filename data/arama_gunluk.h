@@ -35,7 +35,7 @@ struct Gunluk {
     QString kaynak;  // kitap
     QString metin;   // ad
 };
-// The books' log, which the functions without a Gunluk read.
+// The books' log.
 const Gunluk& kitapGunlugu();
 
 // What the log says since a reader's last read.
@@ -48,23 +48,18 @@ struct GunlukDurumu {
     bool kesildi = false;
 };
 
-// Books noted in the log: a title for a book that has one now, none for a book without
-// a title or deleted.
+// Rows noted in the log: the text of a row that has one now, none for a row without
+// one or deleted.
 using Degisenler = std::vector<std::pair<std::int64_t, std::optional<QString>>>;
 
 // Where the log stands now, and what changed since `onceki` (the last read's point;
 // none for a first read). None when the database has no log that can be read (it is
 // then read whole each time). Never throws.
-std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti,
-                                         const std::optional<GunlukNoktasi>& onceki);
 std::optional<GunlukDurumu> gunlukDurumu(db::Connection* baglanti, const Gunluk& gunluk,
                                          const std::optional<GunlukNoktasi>& onceki);
 
-// The books noted by entries that `onceki` could not see and `simdi` could, each once,
-// with their values as they are now. Any failure is a db::Error.
-Degisenler degisenKitaplar(db::Connection* baglanti, const GunlukNoktasi& onceki,
-                           const GunlukNoktasi& simdi);
-// The same for the rows of another log: their number and text as they are now.
+// The rows noted by entries that `onceki` could not see and `simdi` could, each once,
+// with their text as it is now. Any failure is a db::Error.
 Degisenler degisenler(db::Connection* baglanti, const Gunluk& gunluk, const GunlukNoktasi& onceki,
                       const GunlukNoktasi& simdi);
 
@@ -79,7 +74,6 @@ inline constexpr std::int64_t kGunlukSiniri = 4 * kYetisme;
 // Cuts the log back once it is long (after a whole read at `simdi`). Housekeeping only:
 // a database that cannot be written now (busy, read-only) is cut another time, and
 // nothing is thrown.
-void gunluguKis(db::Connection* baglanti, const GunlukNoktasi& simdi);
 void gunluguKis(db::Connection* baglanti, const Gunluk& gunluk, const GunlukNoktasi& simdi);
 
 } // namespace arama

@@ -20,47 +20,6 @@ const Gunluk& uyeGunlugu() {
     return gunluk;
 }
 
-void UyeAramasi::bastanKur(db::Connection* baglanti) {
-    son_.reset();
-    dizin_.temizle();
-    // The log's point is read first: whatever is written meanwhile comes again later.
-    const std::optional<GunlukDurumu> durum = gunlukDurumu(baglanti, uyeGunlugu(), std::nullopt);
-    {
-        // A member without a name is never found, so the index does not hold one.
-        QSqlQuery q = db::runStatement(
-            baglanti, QStringLiteral("SELECT no, ad_soyad FROM uye WHERE ad_soyad IS NOT NULL AND "
-                                     "ad_soyad <> '' ORDER BY no"));
-        while (db::nextRow(q))
-            dizin_.sonaEkle(q.value(0).toLongLong(), q.value(1).toString());
-    }
-    QSqlDatabase veritabani = baglanti->database();
-    db::engine::copyLogBack(veritabani);
-    if (durum) {
-        son_ = durum->simdi;
-        gunluguKis(baglanti, uyeGunlugu(), durum->simdi);
-    }
-}
-
-void UyeAramasi::guncelle(db::Connection* baglanti) {
-    const std::optional<GunlukDurumu> durum = gunlukDurumu(baglanti, uyeGunlugu(), son_);
-    if (!durum || !son_ || durum->kesildi || durum->simdi.son < son_->son ||
-        durum->simdi.son - son_->son > kYetisme) {
-        bastanKur(baglanti);
-        return;
-    }
-    if (!durum->yeni) {
-        son_ = durum->simdi;
-        return;
-    }
-    Degisenler degisen = degisenler(baglanti, uyeGunlugu(), *son_, durum->simdi);
-    for (auto& [no, ad] : degisen)
-        if (ad && ad->isEmpty())
-            ad.reset();
-    son_.reset(); // a failure below leaves the index to be built anew
-    dizin_.degistir(std::move(degisen));
-    son_ = durum->simdi;
-}
-
 std::vector<std::int64_t> UyeAramasi::ara(const QString& metin) const {
     if (katla(metin).empty())
         return {};

@@ -4,8 +4,7 @@
 // (arama_katlama.h) and held in memory (arama_dizin.h), kept in step with the database
 // through its log of changed members (uye_gunluk), whoever wrote.
 
-#include "data/arama_dizin.h"
-#include "data/arama_gunluk.h"
+#include "data/arama.h"
 #include "data/odunc.h"
 
 #include <QList>
@@ -23,25 +22,14 @@ namespace arama {
 // The members' log, read as the books' log is.
 const Gunluk& uyeGunlugu();
 
-// The index of one database's member names: built at the first search, then brought up
-// to date at each search from the log of changed members.
-class UyeAramasi {
+// The index of one database's member names.
+class UyeAramasi : public IzlenenDizin {
 public:
-    // Reads what changed since the last call (every name the first time, or when too
-    // much changed to catch up with); any failure is a db::Error.
-    void guncelle(db::Connection* baglanti);
+    UyeAramasi() : IzlenenDizin(uyeGunlugu(), true) {}
     // Numbers of the members whose name contains `metin`, ascending; none for an empty
     // text. Members without a name are never found.
     std::vector<std::int64_t> ara(const QString& metin) const;
     std::size_t uyeSayisi() const { return dizin_.kitapSayisi(); }
-    // The next guncelle reads every name again.
-    void unut() { son_.reset(); }
-
-private:
-    void bastanKur(db::Connection* baglanti);
-
-    BaslikDizini dizin_;
-    std::optional<GunlukNoktasi> son_; // where the last read of the log stood; none: nothing read
 };
 
 // Members whose name contains `metin` (blanks around it left out), folded as the book
