@@ -27,8 +27,10 @@ void durak(const QString& adim) {
     if (!deger.startsWith(adim + QLatin1Char(':')))
         return;
     const QString isaret = deger.mid(adim.size() + 1);
+    // Only a mark it makes itself: a file already there is never opened, let alone
+    // emptied.
     QFile dosya(isaret);
-    if (!dosya.open(QIODevice::WriteOnly))
+    if (!dosya.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return;
     dosya.close();
     QDeadlineTimer sure(60000);
