@@ -9,6 +9,8 @@
 #include "app/olustur.h"
 #include "bench/ortak.h"
 #include "data/Unit2.h"
+#include "data/gecikme.h"
+#include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit11.h"
@@ -42,7 +44,8 @@ namespace {
 
 constexpr std::size_t kCift = 100; // lend-and-return pairs
 constexpr int kAcik = 100000;      // open loans the overdue pass walks
-constexpr int kTekrar = 5;         // readings of the top readers
+constexpr int kTekrar = 5;         // readings of the top readers and of the daily pass
+constexpr int kGunluk = 1000;      // loans late since the last daily pass
 
 struct Olcu {
     double acilis = 0;
@@ -51,6 +54,7 @@ struct Olcu {
     std::vector<double> tus;
     double gecikme = 0;
     double yalin = 0; // the same flags written by one bare statement
+    std::vector<double> gunluk; // the daily pass: a day's newly late loans among the open
     std::vector<double> okur;
 };
 
@@ -141,6 +145,8 @@ void arama(Olcu& o) {
     Form11->Close();
 }
 
+void yerles();
+
 // The sample's newest 100 000 loans out and unflagged, all others back. Rewriting every
 // loan leaves what no library's database has between two passes: on the server a
 // million dead row versions and a log waiting for its checkpoint, on the file a log of
@@ -151,6 +157,11 @@ void acikOdunc(qlonglong ornekSon) {
                  QStringLiteral("update islem set gunu_dolan = null, iade_tarih = case when no > "
                                 "? and no <= ? then '0' else '01.01.2025' end"),
                  {}, {ornekSon - kAcik, ornekSon});
+    yerles();
+}
+
+// Dead row versions and the log settled, as by the next day.
+void yerles() {
     const QSqlDatabase vt = bag->baglanti->database();
     const QStringList cumleler =
         vt.driverName() == QLatin1String("QPSQL")
@@ -182,6 +193,21 @@ void raporlar(Olcu& o, qlonglong ornekSon) {
     o.gecikme = olcum::msSince(bas);
     if (say(QStringLiteral("select count(*) from islem where gunu_dolan = '1'")) != kAcik)
         hata(QStringLiteral("İşaretlenen ödünç sayısı beklenmedik."));
+
+    // The daily pass: all open loans flagged but the newest kGunluk, which became late
+    // since the last pass.
+    for (int i = 0; i < kTekrar; ++i) {
+        db::runWrite(bag->baglanti,
+                     QStringLiteral("update islem set gunu_dolan = null where no > ? and no <= ?"),
+                     {}, {ornekSon - kGunluk, ornekSon});
+        yerles();
+        bas = olcum::simdiNs();
+        if (gecikme::isaretle(bag->baglanti, tarih::simdi()))
+            hata(QStringLiteral("Gecikme taraması bir tarihte durdu."));
+        o.gunluk.push_back(olcum::msSince(bas));
+        if (say(QStringLiteral("select count(*) from islem where gunu_dolan = '1'")) != kAcik)
+            hata(QStringLiteral("Günlük taramada işaretlenen sayı beklenmedik."));
+    }
 
     // The busiest month of the sample.
     QSqlQuery ay = db::runStatement(
@@ -218,10 +244,18 @@ Olcu olc() {
 void yaz(const char* motor, const Olcu& o) {
     std::printf("sunucu_%s acilis_ms=%.1f ver_ortanca_ms=%.2f ver_en_uzun_ms=%.2f "
                 "al_ortanca_ms=%.2f al_en_uzun_ms=%.2f tus_ortanca_ms=%.2f tus_en_uzun_ms=%.2f "
-                "gecikme_ms=%.0f yalin_yazma_ms=%.0f okur_ortanca_ms=%.0f\n",
+                "gecikme_ms=%.0f yalin_yazma_ms=%.0f gecikme_yalin_oran=%.2f "
+                "gunluk_ortanca_ms=%.1f okur_ortanca_ms=%.0f\n",
                 motor, o.acilis, olcum::ortanca(o.ver), olcum::enUzun(o.ver), olcum::ortanca(o.al),
                 olcum::enUzun(o.al), olcum::ortanca(o.tus), olcum::enUzun(o.tus), o.gecikme,
-                o.yalin, olcum::ortanca(o.okur));
+                o.yalin, o.yalin > 0 ? o.gecikme / o.yalin : 0, olcum::ortanca(o.gunluk),
+                olcum::ortanca(o.okur));
+    std::printf("Günlük gecikme taraması, %s (%d açık ödünçten %d yeni gecikmiş): ortanca %.1f "
+                "ms; hedef ≤ 100 ms: %s. İlk tarama yalın yazmanın %.2f katı; hedef ≤ 1,2: %s\n",
+                motor, kAcik, kGunluk, olcum::ortanca(o.gunluk),
+                olcum::ortanca(o.gunluk) <= 100 ? "tuttu" : "TUTMADI",
+                o.yalin > 0 ? o.gecikme / o.yalin : 0,
+                o.yalin > 0 && o.gecikme <= 1.2 * o.yalin ? "tuttu" : "TUTMADI");
     std::fflush(stdout);
 }
 
