@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -789,8 +790,14 @@ private slots:
             return timer.nsecsElapsed() / 1000000.0;
         };
         loop(false, 1); // warms the server's caches
-        const double plain = loop(false, 2);
-        const double guarded = loop(true, 3);
+        // The best of three each, taken in turns: other programs sharing the processors
+        // (the tests run several at once) slow single runs, never the best of several.
+        double plain = 1e9;
+        double guarded = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            plain = std::min(plain, loop(false, 2));
+            guarded = std::min(guarded, loop(true, 3));
+        }
         qInfo("1000 updates in one transaction: %.1f ms unguarded, %.1f ms guarded", plain,
               guarded);
         QCOMPARE(count(QStringLiteral("kitap WHERE durum = 3")), kBooks);

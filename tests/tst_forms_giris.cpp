@@ -12,6 +12,7 @@
 #include "testsupport.h"
 #include "uitest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -419,7 +419,11 @@ private slots:
             else
                 QVERIFY(uitest::click(menu, QStringLiteral("Button6")));
         });
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(7); }); // a guard, not a wait
+        // A guard, not a wait; gone with the case, so that it cannot end a later case's loop.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(ui::app().isQuitRequested());
         QVERIFY(!menu->isVisible());
