@@ -68,6 +68,7 @@ private slots:
     void waitRollsBackOpenWrite_data();
     void waitRollsBackOpenWrite();
     void waitWithOpenWriteStopsDebugBuild();
+    void testBuildHasTheChecks();
 };
 
 // Queued answers go to Yes/No boxes in order; an empty queue says No there, and OK
@@ -371,6 +372,14 @@ void TestUiApplication::waitWithOpenWriteStopsDebugBuild() {
     const QRegularExpressionMatch m = said.match(err);
     QVERIFY2(m.hasMatch(), qPrintable(err));
     QCOMPARE(m.captured(1).toInt(), m.captured(2).toInt() + 1);
+}
+
+// The window tests count on a wait inside a write transaction stopping the program: the
+// build they run in must have the program's own checks, whatever its optimisation.
+void TestUiApplication::testBuildHasTheChecks() {
+    QVERIFY2(ui::app().openWriteAtWait() == ui::OpenWriteAtWait::Abort,
+             "this build has not the program's own checks: configure it with "
+             "-DKUTUPHANE_DENETIM=ON");
 }
 
 int main(int argc, char** argv) {

@@ -31,8 +31,9 @@ enum class Buttons { OK, YesNo, YesNoCancel };
 
 // What a wait for a person does when a write transaction is still open (which would hold
 // every other desk's writes for as long as the wait lasts): stop the program naming both
-// places (debug builds, so a test finds the fault), or roll the transaction back first
-// and say so on stderr (release builds: the box still tells the user what happened).
+// places (builds with the program's own checks, the tests' among them, so a test finds
+// the fault), or roll the transaction back first and say so on stderr (the package's
+// build: the box still tells the user what happened).
 enum class OpenWriteAtWait { Abort, RollBack };
 enum class Answer { Ok, Yes, No, Cancel };
 
@@ -120,10 +121,10 @@ private:
     Answer show(BoxRecord box, std::source_location where);
 
     QPointer<Form> mainForm_;
-#ifdef NDEBUG
-    OpenWriteAtWait openWriteAtWait_ = OpenWriteAtWait::RollBack;
-#else
+#ifdef KUTUPHANE_DENETIM
     OpenWriteAtWait openWriteAtWait_ = OpenWriteAtWait::Abort;
+#else
+    OpenWriteAtWait openWriteAtWait_ = OpenWriteAtWait::RollBack;
 #endif
     bool quitRequested_ = false;
     bool scripted_ = false;
