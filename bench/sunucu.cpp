@@ -53,7 +53,7 @@ struct Olcu {
     std::vector<double> al;
     std::vector<double> tus;
     double gecikme = 0;
-    double yalin = 0; // the same flags written by one bare statement
+    double yalin = 0;           // the same flags written by one bare statement
     std::vector<double> gunluk; // the daily pass: a day's newly late loans among the open
     std::vector<double> okur;
 };
