@@ -65,8 +65,9 @@ private slots:
     void exceptionReachingEventDeliveryIsCaught();
     void fatalStartupErrorNamesClass_data();
     void fatalStartupErrorNamesClass();
-    void waitRollsBackOpenWrite_data();
     void waitRollsBackOpenWrite();
+    void everyBoxPassesTheCheck_data();
+    void everyBoxPassesTheCheck();
     void waitWithOpenWriteStopsDebugBuild();
     void testBuildHasTheChecks();
 };
@@ -278,68 +279,74 @@ void TestUiApplication::fatalStartupErrorNamesClass() {
     QVERIFY2(err.text().contains(expected), qPrintable(err.text()));
 }
 
-// In the release form a wait for a person with a write transaction open rolls it back
-// first, so that another desk's write goes through while the wait lasts, and says so
-// on stderr naming both places; nothing of the transaction is written.
-void TestUiApplication::waitRollsBackOpenWrite_data() {
-    QTest::addColumn<int>("wait");
-    QTest::newRow("message box") << 0;
-    QTest::newRow("error box") << 1;
-    QTest::newRow("dialog") << 2;
-}
-
+// In the release form the check every wait for a person passes first rolls an open
+// write transaction back, so that another desk's write goes through while the wait
+// lasts, and says so on stderr naming both places; nothing of the transaction is written.
 void TestUiApplication::waitRollsBackOpenWrite() {
-    QFETCH(int, wait);
     TestDb tdb;
     db::Connection own;
     own.Open(tdb.path());
-    uitest::Boxes boxes;
     const ui::OpenWriteAtWait before = ui::app().openWriteAtWait();
     ui::app().setOpenWriteAtWait(ui::OpenWriteAtWait::RollBack);
     auto restore = qScopeGuard([before] { ui::app().setOpenWriteAtWait(before); });
 
-    // Another desk writes while the wait is on, with a short busy wait of its own.
-    QString otherDesk = QStringLiteral("yazmadı");
-    auto otherWrites = [&] {
-        try {
-            db::Connection other;
-            other.setBusyTimeout(300);
-            other.Open(tdb.path());
-            db::runWrite(&other, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (2, 'B')"),
-                         {}, {});
-            otherDesk = QStringLiteral("yazdı");
-        } catch (const db::Error& e) {
-            otherDesk = e.message();
-        }
-    };
-    const auto link = connect(&ui::app(), &ui::App::boxShown, this, otherWrites);
-    auto unlink = qScopeGuard([link] { disconnect(link); });
-
     CaptureStderr err;
-    // On purpose: the wait below comes with this transaction open, to show what the
-    // program does then.
     db::WriteTransaction tx(&own);
     db::runWrite(&own, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (1, 'A')"), {}, {});
     QCOMPARE(db::WriteTransaction::openOnThisThread().size(), std::size_t{1});
-    int line = __LINE__ + 2;
-    if (wait == 0) {
-        ui::MessageBox(QStringLiteral("Bekleyin"), QStringLiteral("DİKKAT"));
-    } else if (wait == 1) {
-        ui::app().ShowException(db::Error(QStringLiteral("Hata oldu")));
-    } else {
-        line = __LINE__ + 1;
-        ui::app().beforeWait(QStringLiteral("bir pencere"));
-        otherWrites();
-    }
+    const int line = __LINE__ + 1;
+    ui::app().beforeWait(QStringLiteral("\"Bekleyin\" kutusu"));
     QVERIFY(db::WriteTransaction::openOnThisThread().empty());
-    QCOMPARE(otherDesk, QStringLiteral("yazdı"));
+
+    // Another desk writes while the wait would be on, with a short busy wait of its own.
+    db::Connection other;
+    other.setBusyTimeout(300);
+    other.Open(tdb.path());
+    db::runWrite(&other, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (2, 'B')"), {}, {});
+
     QVERIFY_THROWS_EXCEPTION(db::Error, tx.Commit());
     QCOMPARE(tdb.rows(QStringLiteral("SELECT no FROM kategori ORDER BY no")), QStringLiteral("2"));
     QVERIFY2(err.text().contains(tx.where()) && err.text().contains(QStringLiteral("geri alındı")),
              qPrintable(err.text()));
-    if (wait != 1) // the error box is shown from the application's own code
-        QVERIFY2(err.text().contains(QStringLiteral("tst_ui_application.cpp:%1").arg(line)),
-                 qPrintable(err.text()));
+    QVERIFY2(err.text().contains(QStringLiteral("tst_ui_application.cpp:%1").arg(line)),
+             qPrintable(err.text()));
+}
+
+// Every box passes that check before it is shown, naming itself and, for a box the
+// program's code asks for, the place it was asked at.
+void TestUiApplication::everyBoxPassesTheCheck_data() {
+    QTest::addColumn<bool>("error");
+    QTest::newRow("message box") << false;
+    QTest::newRow("error box") << true;
+}
+
+void TestUiApplication::everyBoxPassesTheCheck() {
+    QFETCH(bool, error);
+    uitest::Boxes boxes;
+    QStringList seen;
+    QString place;
+    const auto checked = connect(&ui::app(), &ui::App::waitChecked, this,
+                                 [&](const QString& what, const QString& where) {
+                                     seen << QStringLiteral("check: ") + what;
+                                     place = where;
+                                 });
+    const auto shown = connect(&ui::app(), &ui::App::boxShown, this, [&](const ui::BoxRecord& box) {
+        seen << QStringLiteral("box: ") + box.text;
+    });
+    auto unlink = qScopeGuard([&] {
+        disconnect(checked);
+        disconnect(shown);
+    });
+    const int line = __LINE__ + 2;
+    if (!error)
+        ui::MessageBox(QStringLiteral("Bekleyin"), QStringLiteral("DİKKAT"));
+    else
+        ui::app().ShowException(db::Error(QStringLiteral("Hata oldu")));
+    const QString text = error ? QStringLiteral("Hata oldu") : QStringLiteral("Bekleyin");
+    QCOMPARE(seen, (QStringList{QStringLiteral("check: \"%1\" kutusu").arg(text),
+                                QStringLiteral("box: ") + text}));
+    if (!error) // the error box is asked for from the application's own code
+        QCOMPARE(place, QStringLiteral("tst_ui_application.cpp:%1").arg(line));
 }
 
 // In the debug form the same wait stops the program, naming the wait's place and the
@@ -351,8 +358,8 @@ void TestUiApplication::waitWithOpenWriteStopsDebugBuild() {
         own.Open(tdb.path());
         ui::app().setOpenWriteAtWait(ui::OpenWriteAtWait::Abort);
         db::WriteTransaction tx(&own); // on purpose, as above
-        ui::MessageBox(QStringLiteral("Bekleyin"), QStringLiteral("DİKKAT"));
-        QFAIL("the box opened with a write transaction open");
+        ui::app().beforeWait(QStringLiteral("\"Bekleyin\" kutusu"));
+        QFAIL("the check let a wait pass with a write transaction open");
     }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

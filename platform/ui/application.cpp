@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -71,15 +72,17 @@ void App::requestQuit() {
 }
 
 void App::beforeWait(const QString& what, std::source_location where) {
+    const QString place = QStringLiteral("%1:%2")
+                              .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
+                              .arg(where.line());
+    // Told at the end, whatever the check found.
+    auto checked = qScopeGuard([&] { emit waitChecked(what, place); });
     const std::vector<db::WriteTransaction*> open = db::WriteTransaction::openOnThisThread();
     if (open.empty())
         return;
     QStringList begun;
     for (const db::WriteTransaction* tx : open)
         begun << tx->where();
-    const QString place = QStringLiteral("%1:%2")
-                              .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
-                              .arg(where.line());
     const QString text = QStringLiteral("%1: yazma işlemi açıkken bir bekleme (%2): %3 "
                                         "konumunda başlayan yazma işlemi bitmemiş.")
                              .arg(place, what, begun.join(QStringLiteral(", ")));

@@ -115,6 +115,9 @@ public:
 signals:
     void quitRequested();
     void boxShown(const ui::BoxRecord& box);
+    // A wait for a person passed the check above; `place` is its file:line. Every box
+    // does, before it is shown.
+    void waitChecked(const QString& what, const QString& place);
 
 private:
     App();
