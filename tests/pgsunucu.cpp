@@ -163,6 +163,7 @@ PgSunucu::PgSunucu(const QString& binDir, bool durable) : bin_(binDir) {
 }
 
 PgSunucu::~PgSunucu() {
+    closeAdministration();
     if (watchdog_ > 0)
         ::kill(static_cast<pid_t>(watchdog_), SIGTERM);
     const QString pidFile = dir_.filePath(QStringLiteral("data/postmaster.pid"));
@@ -182,13 +183,12 @@ PgSunucu::~PgSunucu() {
         ::kill(pid, SIGQUIT);
 }
 
-QString PgSunucu::uri() const {
+QString PgSunucu::uri(const QString& database) const {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("host"), socketDir());
     query.addQueryItem(QStringLiteral("port"), QString::number(port_));
     query.addQueryItem(QStringLiteral("user"), userName());
-    return QStringLiteral("postgresql:///%1?%2")
-        .arg(databaseName(), query.toString(QUrl::FullyEncoded));
+    return QStringLiteral("postgresql:///%1?%2").arg(database, query.toString(QUrl::FullyEncoded));
 }
 
 QString PgSunucu::log() const {
@@ -299,6 +299,61 @@ bool PgSunucu::createDatabase() {
     }
     QSqlDatabase::removeDatabase(name);
     return error_.isEmpty();
+}
+
+namespace {
+const QString kTemplate = QStringLiteral("kutuphane_sablon");
+}
+
+void PgSunucu::renewDatabase(const std::function<void(const QString&)>& fill) {
+    // Names, not values: they cannot be bound, and they are our own constants.
+    if (!templateMade_) {
+        administer(QStringLiteral("DROP DATABASE IF EXISTS ") + kTemplate);
+        administer(QStringLiteral("CREATE DATABASE ") + kTemplate);
+        fill(uri(kTemplate));
+        templateMade_ = true;
+    }
+    administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(databaseName()));
+    administer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(databaseName(), kTemplate));
+}
+
+void PgSunucu::administer(const QString& sql) {
+    QString failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (administration_.isEmpty()) {
+            const QString name = nextConnectionName();
+            QSqlDatabase database = configure(name);
+            database.setDatabaseName(QStringLiteral("postgres"));
+            if (!database.open()) {
+                failure = database.lastError().text();
+                database = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                break;
+            }
+            administration_ = name;
+        }
+        QSqlQuery q(QSqlDatabase::database(administration_, false));
+        if (q.exec(sql))
+            return;
+        failure = q.lastError().text();
+        // A connection the server dropped (a test stopped and started it again) gives no
+        // state code, or one of class 57: it is opened again once.
+        const QString code = q.lastError().nativeErrorCode();
+        const bool lost = code.isEmpty() || code.startsWith(QLatin1String("57P"));
+        q = QSqlQuery();
+        closeAdministration();
+        if (!lost)
+            break;
+    }
+    throw std::runtime_error(QStringLiteral("%1: %2").arg(sql, failure).toStdString());
+}
+
+void PgSunucu::closeAdministration() {
+    if (administration_.isEmpty())
+        return;
+    QSqlDatabase::database(administration_, false).close();
+    QSqlDatabase::removeDatabase(administration_);
+    administration_.clear();
 }
 
 // A test that dies (an uncaught exception, a time-out of the test runner) runs no

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <functional>
 
 class PgSunucu {
 public:
@@ -36,7 +37,8 @@ public:
     QString databaseName() const { return QStringLiteral("kutuphane_test"); }
     QString userName() const { return QStringLiteral("kutuphane"); }
     // The same for libpq: postgresql:///db?host=<folder>&port=N&user=U
-    QString uri() const;
+    QString uri() const { return uri(databaseName()); }
+    QString uri(const QString& database) const;
     // The server's own log, for failure messages.
     QString log() const;
 
@@ -46,6 +48,13 @@ public:
     QSqlDatabase open(const QString& connectionName) const;
     // The connection set up but not opened, for tests of a failing open.
     QSqlDatabase configure(const QString& connectionName) const;
+
+    // Makes the test database anew as a copy of a template database, which `fill` gives
+    // its content the first time, through a libpq URI naming it. Copying a template costs
+    // a fraction of building the same tables again, and leaves nothing of the case before
+    // (rows, tables, triggers and functions a test added). Connections still open to the
+    // old database are cut. Throws std::runtime_error when the server refuses.
+    void renewDatabase(const std::function<void(const QString& templateUri)>& fill);
 
     // Runs a statement through a connection of its own, as another desk would; throws
     // std::runtime_error with the driver's text when it fails.
@@ -66,6 +75,10 @@ private:
     bool run(const QStringList& command, int timeoutMs);
     void startWatchdog();
     bool createDatabase();
+    // Runs `sql` on the server's own database through a connection kept for it, opened
+    // again when the server was stopped under it.
+    void administer(const QString& sql);
+    void closeAdministration();
 
     QTemporaryDir dir_;
     QString bin_;
@@ -75,4 +88,6 @@ private:
     bool asPostgres_ = false;
     qint64 watchdog_ = 0;
     QString error_;
+    QString administration_;
+    bool templateMade_ = false;
 };

@@ -32,15 +32,11 @@ TestDb::TestDb(bool chdir) {
 TestDb::TestDb(bool chdir, PgSunucu& server) : server_(&server) {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
-    // An empty schema is much quicker than a new database, and leaves nothing of the
-    // case before (tables, triggers and functions a test added included).
-    server.exec(QStringLiteral("SET client_min_messages = warning; DROP SCHEMA public CASCADE; "
-                               "CREATE SCHEMA public"));
-    {
+    server.renewDatabase([](const QString& templateUri) {
         db::Connection c;
-        c.OpenServer(server.uri());
+        c.OpenServer(templateUri);
         sema::sunucudaOlustur(c);
-    }
+    });
     QFile file(dir_.filePath(QStringLiteral("db.baglanti")));
     if (!file.open(QIODevice::WriteOnly) || file.write(server.uri().toUtf8() + '\n') < 0)
         throw std::runtime_error("cannot write db.baglanti");

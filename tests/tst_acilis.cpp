@@ -17,7 +17,7 @@
 #include "testsupport.h"
 #include "uitest.h"
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

@@ -7,7 +7,7 @@
 #include "uitest.h"
 
 #include <QClipboard>
-#include <QtTest>
+#include <QTest>
 
 class TestAlanMetni : public QObject {
     Q_OBJECT

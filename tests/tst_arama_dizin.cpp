@@ -3,7 +3,7 @@
 #include "data/arama_dizin.h"
 #include "platform/db/error.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Kitaplar = std::vector<std::pair<std::int64_t, std::optional<QString>>>;
 Q_DECLARE_METATYPE(std::vector<std::int64_t>)

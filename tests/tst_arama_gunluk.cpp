@@ -9,7 +9,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 using Numaralar = std::vector<std::int64_t>;
 Q_DECLARE_METATYPE(Numaralar)

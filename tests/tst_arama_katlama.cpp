@@ -1,7 +1,7 @@
 // The search's case rules and its pattern with the two wildcards, on texts alone.
 #include "data/arama_katlama.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 QString u(const char* s) {

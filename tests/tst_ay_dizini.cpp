@@ -10,7 +10,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "testsupport.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class BagTest : public QObject {
     Q_OBJECT

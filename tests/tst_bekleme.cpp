@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 class BeklemeTest : public QObject {
     Q_OBJECT

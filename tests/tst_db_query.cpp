@@ -6,7 +6,7 @@
 #include "testsupport.h"
 
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 class QueryTest : public QObject {
     Q_OBJECT

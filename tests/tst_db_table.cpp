@@ -8,7 +8,7 @@
 
 #include <QSignalSpy>
 #include <QSqlDriver>
-#include <QtTest>
+#include <QTest>
 #include <sqlite3.h>
 
 class TableTest : public QObject {

@@ -11,7 +11,7 @@
 #include "platform/db/transaction.h"
 #include "testsupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 #include <sqlite3.h>
 

@@ -22,7 +22,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 

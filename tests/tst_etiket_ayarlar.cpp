@@ -12,7 +12,7 @@
 #include "testsupport.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class EtiketAyarlarTest : public QObject {
     Q_OBJECT

@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // Who writes a book between two keystrokes.
 enum class Yazan { BaskaBaglanti, Sqlite3, KitapTablosu };

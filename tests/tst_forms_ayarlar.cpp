@@ -13,7 +13,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 class FormsAyarlarTest : public QObject {

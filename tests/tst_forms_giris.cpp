@@ -19,8 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 namespace {
 const QString kUyari = QStringLiteral("Yetkili Değilsiniz! Yetkiliyseniz ve bu uyarıyı aldıysanız "

@@ -16,7 +16,7 @@
 #include "uitest.h"
 
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

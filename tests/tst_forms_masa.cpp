@@ -26,7 +26,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 #include <cstdio>
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include "uitest.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 class FormsMektupTest : public QObject {
     Q_OBJECT

@@ -19,7 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 
 namespace {
@@ -315,8 +315,7 @@ private slots:
         QCOMPARE(boxes->errors(), 0);
         QVERIFY(!Form9->Panel1->isVisible());
         QCOMPARE(column(QStringLiteral("giris_tarih"), other).toString(), kEskiTarih);
-        QCOMPARE(column(QStringLiteral("giris_tarih"), rowNamed(y.ad)).toString(),
-                 tarih::bugun());
+        QCOMPARE(column(QStringLiteral("giris_tarih"), rowNamed(y.ad)).toString(), tarih::bugun());
         QCOMPARE(tdb->count(QStringLiteral("personel")), 2);
     }
 

@@ -11,7 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/db/error.h"
 #include "testsupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 using iceaktar::Akibet;
 using iceaktar::Tur;

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 class IceAktarPencereTest : public QObject {
     Q_OBJECT

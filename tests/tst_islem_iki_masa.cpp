@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

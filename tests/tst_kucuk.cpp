@@ -10,7 +10,7 @@
 #include "uitest.h"
 
 #include <QAbstractItemView>
-#include <QtTest>
+#include <QTest>
 
 class KucukTest : public QObject {
     Q_OBJECT

@@ -12,8 +12,8 @@
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 #include <atomic>
 #include <optional>
 #include <thread>

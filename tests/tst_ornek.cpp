@@ -12,7 +12,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

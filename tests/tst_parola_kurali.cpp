@@ -3,7 +3,7 @@
 #include "data/parola.h"
 #include "data/parola_kurali.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Islem = parola::KayitKurali::Islem;
 

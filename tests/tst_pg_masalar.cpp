@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

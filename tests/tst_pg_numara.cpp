@@ -6,7 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 class PgNumaraTest : public QObject {

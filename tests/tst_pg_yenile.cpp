@@ -9,7 +9,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

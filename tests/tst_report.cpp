@@ -20,10 +20,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QXmlStreamReader>
-#include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
 

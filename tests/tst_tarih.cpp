@@ -2,7 +2,7 @@
 #include "data/tarih.h"
 #include "platform/db/error.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TarihTest : public QObject {
     Q_OBJECT
