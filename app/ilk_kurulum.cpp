@@ -1,5 +1,6 @@
 #include "app/ilk_kurulum.h"
 #include "data/kurulum.h"
+#include "data/ornek.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
@@ -190,20 +191,8 @@ void IlkKurulum::kurClick() {
 // database is made and closed.
 void IlkKurulum::ornekPersoneliSoyle(const QString& yonetici) {
     QStringList satirlar;
-    try {
-        db::Connection baglanti;
-        baglanti.Open(kDosya);
-        QSqlQuery sorgu = db::runStatement(
-            &baglanti,
-            QStringLiteral("SELECT nick, gorev FROM personel WHERE nick <> ? ORDER BY no"), {},
-            {yonetici});
-        while (db::nextRow(sorgu))
-            satirlar << QStringLiteral("  %1 (görev %2)")
-                            .arg(sorgu.value(0).toString())
-                            .arg(sorgu.value(1).toInt());
-    } catch (const db::Error&) {
-        // Only a list to show; the library is made.
-    }
+    for (const ornek::Personel& p : ornek::personeli(kDosya, yonetici))
+        satirlar << QStringLiteral("  %1 (görev %2)").arg(p.nick).arg(p.gorev);
     if (satirlar.isEmpty())
         return;
     ui::app().MessageBox(

@@ -12,6 +12,7 @@
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/Unit9.h"
+#include "library/odunc.h"
 #include "platform/ui/application.h"
 
 #include <QtGlobal>
@@ -30,6 +31,7 @@ void olustur() {
         Form1 = new TForm1;
         ui::app().setMainForm(Form1);
         bag = new Tbag;
+        odunc::elIleYazilanlar(*bag->islemtb, bag->baglanti);
         Form1->kisi->setConnection(bag->baglanti);
         Form3 = new TForm3;
         Form4 = new TForm4;

@@ -2,13 +2,13 @@
 // label window and kutuphane-etiket, and the label window's real preview up to its first
 // page on the screen. Beside them, as the baseline of the same run, the 1000 rows read
 // alone. Every result is a line of name=value pairs that bench/run sums up.
-#include "data/etiket.h"
+#include "library/etiket.h"
 #include "bench/ortak.h"
 #include "data/Unit2.h"
-#include "forms/Unit14.h"
-#include "forms/etiket_baski.h"
+#include "forms/etiket_penceresi.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
+#include "print/etiket_baski.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -52,7 +52,7 @@ bool olc(const QString& klasor) {
                 olcum::ortanca(pdf) / 2000.0, static_cast<double>(boyut) / 1024.0, pdfBellek);
 
     // The window's own preview, up to its pages on the screen.
-    auto* pencere = new TForm14;
+    auto* pencere = new TEtiketPenceresi;
     pencere->hazirla(etiket::Kip::Kitap, std::nullopt);
     pencere->RadioAralik->setChecked(true);
     pencere->EditBas->setText(QStringLiteral("1"));

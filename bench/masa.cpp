@@ -6,14 +6,14 @@
 #include "app/olustur.h"
 #include "bench/ortak.h"
 #include "data/Unit2.h"
-#include "data/arama_katlama.h"
-#include "data/kod.h"
-#include "data/odunc.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
-#include "forms/Unit17.h"
 #include "forms/Unit3.h"
+#include "forms/odunc_masasi.h"
+#include "library/arama_katlama.h"
+#include "library/kod.h"
+#include "library/odunc.h"
 #include "platform/db/statement.h"
 
 #include <QCoreApplication>
@@ -35,14 +35,14 @@ constexpr int kKartTekrar = 30;
 
 // The scanner's code is in the line; Enter is pressed; the line is on the screen.
 double enter(const QString& kod, bool& yesil) {
-    Form17->EditKod->setText(kod);
+    OduncMasasi->EditKod->setText(kod);
     const std::int64_t bas = olcum::simdiNs();
     QKeyEvent tus(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form17->EditKod, &tus);
-    Form17->ListeSatirlar->viewport()->repaint();
-    Form17->TabloOdunc->viewport()->repaint();
+    QCoreApplication::sendEvent(OduncMasasi->EditKod, &tus);
+    OduncMasasi->ListeSatirlar->viewport()->repaint();
+    OduncMasasi->TabloOdunc->viewport()->repaint();
     const double ms = olcum::msSince(bas);
-    QListWidgetItem* satir = Form17->ListeSatirlar->item(0);
+    QListWidgetItem* satir = OduncMasasi->ListeSatirlar->item(0);
     yesil = satir && satir->data(Qt::UserRole).toBool();
     if (!yesil)
         std::fprintf(stderr, "%s: %s\n", qPrintable(kod),
@@ -94,18 +94,18 @@ bool uyeArama() {
         eskiUyeAra(yok, kEnCok);
         yokEski.push_back(olcum::msSince(bas));
 
-        Form17->bosalt();
-        Form17->EditKod->setText(nadir);
+        OduncMasasi->bosalt();
+        OduncMasasi->EditKod->setText(nadir);
         bas = olcum::simdiNs();
         QKeyEvent tus(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(Form17->EditKod, &tus);
-        Form17->ListeBulunan->viewport()->repaint();
+        QCoreApplication::sendEvent(OduncMasasi->EditKod, &tus);
+        OduncMasasi->ListeBulunan->viewport()->repaint();
         ekran.push_back(olcum::msSince(bas));
-        if (Form17->ListeBulunan->count() < std::min(ilkBulunan, 1))
+        if (OduncMasasi->ListeBulunan->count() < std::min(ilkBulunan, 1))
             return false;
         QCoreApplication::processEvents();
     }
-    Form17->bosalt();
+    OduncMasasi->bosalt();
     // Another program adds a member by plain SQL; the next search finds it.
     db::runWrite(bag->baglanti,
                  QStringLiteral("insert into uye (ad_soyad) values ('Qxw Başkaprogram')"));
@@ -149,7 +149,7 @@ bool olc() {
     oturum_personel_no = 1;
     masaSesiCal = [](MasaSesi) {};
     oduncMasasiPenceresi(Form3);
-    if (!olcum::ekranaGelsin(Form17))
+    if (!olcum::ekranaGelsin(OduncMasasi))
         return false;
     std::vector<double> kart, ver, al, uye50, pVer, pAl;
     bool yesil = false;
@@ -160,7 +160,7 @@ bool olc() {
         ver.push_back(enter(kod::kitap(kitaplar[i]), yesil));
         if (!yesil)
             return false;
-        Form17->bosalt();
+        OduncMasasi->bosalt();
         al.push_back(enter(kod::kitap(kitaplar[i]), yesil));
         if (!yesil)
             return false;
@@ -174,15 +174,15 @@ bool olc() {
                  .tamam())
             return false;
     for (int i = 0; i < kKartTekrar; ++i) {
-        Form17->bosalt();
+        OduncMasasi->bosalt();
         uye50.push_back(enter(kod::uye(uye), yesil));
-        if (!yesil || Form17->TabloOdunc->rowCount() < kUyeOdunc)
+        if (!yesil || OduncMasasi->TabloOdunc->rowCount() < kUyeOdunc)
             return false;
         QCoreApplication::processEvents();
     }
     if (!uyeArama())
         return false;
-    Form17->Close();
+    OduncMasasi->Close();
 
     // The circulation window, the same run, the other half of the books.
     Form10->Show();

@@ -3,16 +3,16 @@
 // kutuphane-mektup, the recording of them, and the panel's real preview up to its first
 // page on the screen. Beside them, as the baseline of the same run, the same loans read
 // alone. Every result is a line of name=value pairs that bench/run sums up.
-#include "data/mektup.h"
+#include "library/mektup.h"
 #include "bench/ortak.h"
 #include "data/Unit2.h"
 #include "data/tarih.h"
-#include "forms/mektup_baski.h"
 #include "forms/mektup_komutu.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "print/mektup_baski.h"
 
 #include <QFileInfo>
 #include <cstdio>

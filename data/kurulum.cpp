@@ -150,19 +150,6 @@ QString dosyaHatasi(const QString& dosya, const QString& neden) {
     return QStringLiteral("%1 okunamadı: %2").arg(dosya, neden);
 }
 
-QSqlQuery hazirla(QSqlDatabase& vt, const QString& sql) {
-    QSqlQuery q(vt);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db::Error(db::engine::describe(q.lastError()));
-    return q;
-}
-
-void calistir(QSqlQuery& q) {
-    if (!q.exec())
-        throw db::Error(db::engine::describe(q.lastError()));
-}
-
 // An INSERT of `satir` rows of the table's columns.
 QString eklemeKomutu(const Tablo& t, int satir) {
     QString yer = QStringLiteral("(?") + QStringLiteral(", ?").repeated(t.sutunlar.size() - 1) +
@@ -176,7 +163,7 @@ QString eklemeKomutu(const Tablo& t, int satir) {
 qint64 tabloyuAktar(const QString& dosya, QSqlDatabase& kaynak, QSqlDatabase& hedef,
                     const Tablo& t) {
     // A file older than a later table has no rows of it: the server's stays empty.
-    if (t.sonradan && db::engine::schemaObjectCount(kaynak, {t.ad}) == 0)
+    if (t.sonradan && db::engine::of(kaynak).schemaObjectCount(kaynak, {t.ad}) == 0)
         return 0;
     QSqlQuery oku(kaynak);
     oku.setForwardOnly(true);
@@ -186,14 +173,14 @@ qint64 tabloyuAktar(const QString& dosya, QSqlDatabase& kaynak, QSqlDatabase& he
         throw db::Error(dosyaHatasi(dosya, db::engine::describe(oku.lastError())));
 
     const int sutun = static_cast<int>(t.sutunlar.size());
-    QSqlQuery toplu = hazirla(hedef, eklemeKomutu(t, kToplu));
+    QSqlQuery toplu = db::prepared(hedef, eklemeKomutu(t, kToplu));
     QVariantList bekleyen;
     bekleyen.reserve(sutun * kToplu);
     qint64 sayi = 0;
     auto gonder = [&](QSqlQuery& q) {
         for (qsizetype i = 0; i < bekleyen.size(); ++i)
             q.bindValue(static_cast<int>(i), bekleyen.at(i));
-        calistir(q);
+        db::execPrepared(q);
         bekleyen.clear();
     };
     while (oku.next()) {
@@ -207,7 +194,7 @@ qint64 tabloyuAktar(const QString& dosya, QSqlDatabase& kaynak, QSqlDatabase& he
         throw db::Error(dosyaHatasi(dosya, db::engine::describe(oku.lastError())));
     if (!bekleyen.isEmpty()) {
         QSqlQuery kalan =
-            hazirla(hedef, eklemeKomutu(t, static_cast<int>(bekleyen.size() / sutun)));
+            db::prepared(hedef, eklemeKomutu(t, static_cast<int>(bekleyen.size() / sutun)));
         gonder(kalan);
     }
     return sayi;
@@ -225,17 +212,18 @@ qint64 dosyaSayaci(QSqlDatabase& kaynak, const QString& tablo) {
 
 // Moves the numbering of the table's `no` past the largest number copied.
 void sayaciIlerlet(QSqlDatabase& kaynak, QSqlDatabase& hedef, const QString& tablo) {
-    QSqlQuery enBuyuk = hazirla(hedef, QStringLiteral("SELECT max(no) FROM %1").arg(tablo));
-    calistir(enBuyuk);
+    QSqlQuery enBuyuk = db::prepared(hedef, QStringLiteral("SELECT max(no) FROM %1").arg(tablo));
+    db::execPrepared(enBuyuk);
     const qint64 son =
         std::max(enBuyuk.next() ? enBuyuk.value(0).toLongLong() : 0, dosyaSayaci(kaynak, tablo));
     if (son < 1)
         return;
-    QSqlQuery q = hazirla(hedef, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"));
+    QSqlQuery q =
+        db::prepared(hedef, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"));
     q.addBindValue(tablo);
     q.addBindValue(QStringLiteral("no"));
     q.addBindValue(son);
-    calistir(q);
+    db::execPrepared(q);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "data/ornek.h"
+#include "data/acik_odunc.h"
 #include "data/parola.h"
 #include "data/tarih.h"
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
+#include "platform/db/sqlite/dosya.h"
+#include "platform/db/statement.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -271,11 +274,6 @@ struct Odunc {
     int sira = 0;     // position among the loans of its book
 };
 
-void calistir(QSqlQuery& q) {
-    if (!q.exec())
-        throw db::Error(db::engine::describe(q.lastError()));
-}
-
 // The number the insert `q` just made, as its RETURNING hands it back (the server's
 // driver knows no last inserted row).
 qlonglong eklenenNo(QSqlQuery& q) {
@@ -284,14 +282,6 @@ qlonglong eklenenNo(QSqlQuery& q) {
     const qlonglong no = q.value(0).toLongLong();
     q.finish();
     return no;
-}
-
-QSqlQuery hazirla(const QSqlDatabase& veritabani, const QString& sql) {
-    QSqlQuery q(veritabani);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db::Error(db::engine::describe(q.lastError()));
-    return q;
 }
 
 // A fixed scramble of 32 bits (the finaliser of a well-known hash).
@@ -336,12 +326,12 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
     int ilkKategori = 1;
     QSet<QString> nickler;
     {
-        QSqlQuery q = hazirla(veritabani, QStringLiteral("SELECT max(no) FROM kategori"));
-        calistir(q);
+        QSqlQuery q = db::prepared(veritabani, QStringLiteral("SELECT max(no) FROM kategori"));
+        db::execPrepared(q);
         if (q.next() && !q.value(0).isNull())
             ilkKategori = q.value(0).toInt() + 1;
-        QSqlQuery n = hazirla(veritabani, QStringLiteral("SELECT nick FROM personel"));
-        calistir(n);
+        QSqlQuery n = db::prepared(veritabani, QStringLiteral("SELECT nick FROM personel"));
+        db::execPrepared(n);
         while (n.next())
             nickler.insert(n.value(0).toString());
     }
@@ -550,16 +540,16 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
         throw db::Error(db::engine::describe(veritabani.lastError()));
     try {
         QSqlQuery q =
-            hazirla(veritabani, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (?, ?)"));
+            db::prepared(veritabani, QStringLiteral("INSERT INTO kategori (no, ad) VALUES (?, ?)"));
         for (int k = 0; k < boyut.kategori; ++k) {
             q.bindValue(0, ilkKategori + k);
             q.bindValue(1, kategoriAdlari[static_cast<std::size_t>(k)]);
-            calistir(q);
+            db::execPrepared(q);
         }
 
         std::vector<qlonglong> kitapNo;
         kitapNo.reserve(kitaplar.size());
-        q = hazirla(
+        q = db::prepared(
             veritabani,
             QStringLiteral("INSERT INTO kitap (ad, kategori, yazar, yayin_evi, giris_tarih, "
                            "raf, durum) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING no"));
@@ -572,30 +562,30 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
             q.bindValue(4, metin(k.gun));
             q.bindValue(5, QStringLiteral("%1-%2").arg(kategoriNo).arg(k.sira));
             q.bindValue(6, bosYaDa(k.durum, k.durum < 0));
-            calistir(q);
+            db::execPrepared(q);
             kitapNo.push_back(eklenenNo(q));
         }
 
         std::vector<qlonglong> uyeNo;
         uyeNo.reserve(uyeGunleri.size());
-        q = hazirla(veritabani,
-                    QStringLiteral("INSERT INTO uye (ad_soyad, tc_no, telefon_no, "
-                                   "adres, kayit_tarih) VALUES (?, ?, ?, ?, ?) RETURNING no"));
+        q = db::prepared(veritabani,
+                         QStringLiteral("INSERT INTO uye (ad_soyad, tc_no, telefon_no, "
+                                        "adres, kayit_tarih) VALUES (?, ?, ?, ?, ?) RETURNING no"));
         for (std::size_t i = 0; i < uyeGunleri.size(); ++i) {
             q.bindValue(0, adSoyad(zar));
             q.bindValue(1, tcNo(zar));
             q.bindValue(2, telefon(zar));
             q.bindValue(3, adres(zar));
             q.bindValue(4, metin(uyeGunleri[i]));
-            calistir(q);
+            db::execPrepared(q);
             uyeNo.push_back(eklenenNo(q));
         }
 
         std::vector<qlonglong> personelNo;
-        q = hazirla(veritabani,
-                    QStringLiteral("INSERT INTO personel (ad_soyad, gorev, tc_no, telefon_no, "
-                                   "adres, nick, sifre, giris_tarih) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING no"));
+        q = db::prepared(veritabani,
+                         QStringLiteral("INSERT INTO personel (ad_soyad, gorev, tc_no, telefon_no, "
+                                        "adres, nick, sifre, giris_tarih) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING no"));
         for (const Calisan& c : calisanlar) {
             q.bindValue(0, c.ad);
             q.bindValue(1, c.p.gorev);
@@ -605,15 +595,16 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
             q.bindValue(5, c.p.nick);
             q.bindValue(6, c.ozet);
             q.bindValue(7, metin(c.gun));
-            calistir(q);
+            db::execPrepared(q);
             personelNo.push_back(eklenenNo(q));
         }
 
-        const QString iadeYok = QStringLiteral("0");
+        const QString iadeYok = acikodunc::isaret();
         const QString gecikmeler[] = {QStringLiteral("0"), QStringLiteral("1")};
-        q = hazirla(veritabani,
-                    QStringLiteral("INSERT INTO islem (islem_tarih, iade_tarih, uye_no, kitap_no, "
-                                   "personel_no, gunu_dolan) VALUES (?, ?, ?, ?, ?, ?)"));
+        q = db::prepared(
+            veritabani,
+            QStringLiteral("INSERT INTO islem (islem_tarih, iade_tarih, uye_no, kitap_no, "
+                           "personel_no, gunu_dolan) VALUES (?, ?, ?, ?, ?, ?)"));
         for (const Odunc& o : oduncler) {
             q.bindValue(0, metin(o.gun));
             q.bindValue(1, o.iade < 0 ? iadeYok : metin(o.iade));
@@ -621,7 +612,7 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
             q.bindValue(3, kitapNo[static_cast<std::size_t>(o.kitap)]);
             q.bindValue(4, personelNo[static_cast<std::size_t>(o.personel)]);
             q.bindValue(5, o.gecikme == 0 ? QVariant() : QVariant(gecikmeler[o.gecikme - '0']));
-            calistir(q);
+            db::execPrepared(q);
         }
         q = QSqlQuery();
         if (kendiIslemi && !veritabani.commit())
@@ -636,6 +627,23 @@ QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString
     for (const Calisan& c : calisanlar)
         eklenen << c.p;
     return eklenen;
+}
+
+QList<Personel> personeli(const QString& dosya, const QString& yonetici) {
+    QList<Personel> personel;
+    try {
+        db::Connection baglanti;
+        baglanti.Open(dosya);
+        QSqlQuery sorgu = db::runStatement(
+            &baglanti,
+            QStringLiteral("SELECT nick, gorev FROM personel WHERE nick <> ? ORDER BY no"), {},
+            {yonetici});
+        while (db::nextRow(sorgu))
+            personel.append({sorgu.value(0).toString(), sorgu.value(1).toInt()});
+    } catch (const db::Error&) {
+        personel.clear();
+    }
+    return personel;
 }
 
 } // namespace ornek

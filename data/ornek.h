@@ -32,4 +32,9 @@ struct Personel {
 QList<Personel> ekle(db::Connection& baglanti, const Boyut& boyut, const QString& personelParolasi,
                      const QDate& bugun, quint32 tohum = 1);
 
+// The staff of the library file at `dosya` but `yonetici`, by number: the sample staff
+// of a library just made, for telling their user names. Empty when it cannot be read
+// (only a list to show; the library is made).
+QList<Personel> personeli(const QString& dosya, const QString& yonetici);
+
 } // namespace ornek

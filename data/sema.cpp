@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 
+#include "platform/db/sqlite/dosya.h"
 #include "platform/db/transaction.h"
 
 #include <QFileInfo>
@@ -76,7 +77,7 @@ const QStringList kTablolar = {QStringLiteral("kategori"),    QStringLiteral("ki
 
 bool tablolarVar(db::Connection& baglanti) {
     QSqlDatabase vt = baglanti.database();
-    return db::engine::schemaObjectCount(vt, kTablolar) > 0;
+    return db::engine::of(vt).schemaObjectCount(vt, kTablolar) > 0;
 }
 
 void olustur(const QString& dosya) {
@@ -162,11 +163,11 @@ void yukselt(db::Connection& baglanti) {
     if (adlar.isEmpty())
         return;
     // Read first: a database that has everything is not locked for writing at each start.
-    if (db::engine::schemaObjectCount(vt, adlar) == adlar.size())
+    if (db::engine::of(vt).schemaObjectCount(vt, adlar) == adlar.size())
         return;
     db::WriteTransaction islem(&baglanti);
     // Counted again under the lock: another desk may have added them meanwhile.
-    if (db::engine::schemaObjectCount(vt, adlar) == adlar.size())
+    if (db::engine::of(vt).schemaObjectCount(vt, adlar) == adlar.size())
         return;
     for (const Nesne& n : nesneler) {
         if (sunucu)

@@ -1,10 +1,10 @@
 #include "forms/Unit1.h"
 #include "data/Unit2.h"
-#include "data/parola_kurali.h"
 #include "forms/Unit11.h"
 #include "forms/Unit3.h"
 #include "forms/Unit4.h"
 #include "forms/Unit5.h"
+#include "library/parola_kurali.h"
 #include "platform/db/error.h"
 #include "platform/ui/application.h"
 

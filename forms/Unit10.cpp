@@ -1,11 +1,11 @@
 #include "forms/Unit10.h"
 #include "data/Unit2.h"
-#include "data/kod.h"
-#include "data/odunc.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/disa_aktar_komutu.h"
 #include "forms/kayit.h"
+#include "library/kod.h"
+#include "library/odunc.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/ui/application.h"
@@ -26,31 +26,6 @@ const QString kUyeNumarasi =
 
 ui::Look kalin(const QColor& renk, int punto = 8) {
     return {.font = {.points = punto, .bold = true, .color = renk}};
-}
-
-// A book is lent (durum 1) exactly when it has an open loan. One that has none and
-// shows as lent shows as back (0); one never lent keeps its empty status.
-void durumlariEsitle(const QVariantList& kitaplar) {
-    QList<qlonglong> nolar;
-    for (const QVariant& kitap : kitaplar) {
-        bool sayi = false;
-        const qlonglong no = kitap.isNull() ? 0 : kitap.toLongLong(&sayi);
-        if (sayi && !nolar.contains(no))
-            nolar << no;
-    }
-    for (const qlonglong no : nolar) {
-        const QVariantList degerler{no, no};
-        db::runWrite(bag->baglanti,
-                     QStringLiteral("UPDATE kitap SET durum = 1 WHERE no = ? AND (durum IS NULL "
-                                    "OR durum <> 1) AND EXISTS (SELECT 1 FROM islem WHERE "
-                                    "kitap_no = ? AND iade_tarih = '0')"),
-                     {}, degerler);
-        db::runWrite(bag->baglanti,
-                     QStringLiteral("UPDATE kitap SET durum = 0 WHERE no = ? AND durum = 1 AND "
-                                    "NOT EXISTS (SELECT 1 FROM islem WHERE kitap_no = ? AND "
-                                    "iade_tarih = '0')"),
-                     {}, degerler);
-    }
 }
 
 } // namespace
@@ -145,48 +120,6 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
     uyuz->Open();
     uyuz->SetRestWhenNeeded(false);
 
-    // A new loan is stored only whole: the grid, the navigator or a refresh that would
-    // store the lending console's row before "KİTABI VER" completes it is refused, and
-    // the row stays pending with what was typed.
-    bag->islemtb->BeforePost = [](db::DataSet& islem) {
-        if (islem.state() != db::State::Insert)
-            return;
-        if (islem.FieldByName(QStringLiteral("islem_tarih")).AsString().isEmpty() ||
-            islem.FieldByName(QStringLiteral("personel_no")).IsNull() ||
-            islem.FieldByName(QStringLiteral("iade_tarih")).AsString().isEmpty())
-            throw db::Error(QStringLiteral(
-                "Ödünç kaydı tamamlanmadı: tarihi, personel numarası ve iade işareti yok. Kitabı "
-                "vermek için \"KİTABI VER\" düğmesine basın; kayıt bekliyor."));
-    };
-
-    // A loan changed by hand (its book, its return date, ...) brings the lend status of
-    // the books it concerns, before and after, into step in the same write: either both
-    // are in the file or neither. The loan's book is also read from the file inside that
-    // write, in case another desk changed the loan since this one read it.
-    bag->islemtb->PostInTransaction = [](db::DataSet& islem, const std::function<void()>& yaz) {
-        const int kitap = islem.FieldIndex(QStringLiteral("kitap_no"));
-        // A book or member typed by hand must be one the library has, as when lending.
-        const int uye = islem.FieldIndex(QStringLiteral("uye_no"));
-        const auto yazilan = [&islem](int alan) {
-            return islem.FieldModified(alan) ? islem.Fields(alan).Value() : QVariant();
-        };
-        if (const std::optional<QString> red =
-                odunc::bilinmeyen(bag->baglanti, yazilan(kitap), yazilan(uye)))
-            throw db::Error(*red);
-        // As it will be stored: a typed number is text until then.
-        QVariantList kitaplar{islem.Fields(kitap).AsString().trimmed()};
-        if (islem.state() == db::State::Edit) {
-            kitaplar << islem.OldValue(kitap);
-            QSqlQuery q = db::runStatement(
-                bag->baglanti, QStringLiteral("SELECT kitap_no FROM islem WHERE no = ?"), {},
-                {islem.OldValue(islem.FieldIndex(QStringLiteral("no")))});
-            if (db::nextRow(q))
-                kitaplar << q.value(0);
-        }
-        yaz();
-        durumlariEsitle(kitaplar);
-    };
-
     ui::entryKeys(Panel1, {DBEdit1, DBEdit2}, Button2, [this] { konsoldanCik(Panel1); });
     ButtonDisaAktar = ui::button(this, QStringLiteral("ButtonDisaAktar"), {376, 592, 97, 25},
                                  QStringLiteral("DIŞA AKTAR"), {.font = {.bold = true}});
@@ -199,13 +132,6 @@ TForm10::TForm10(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button4, this, [this] { Button4Click(); });
     ui::onClick(Button3, this, [this] { Button3Click(); });
     ui::onClick(Button5, this, [this] { Button5Click(); });
-}
-
-TForm10::~TForm10() {
-    if (bag && bag->islemtb) {
-        bag->islemtb->BeforePost = nullptr;
-        bag->islemtb->PostInTransaction = nullptr;
-    }
 }
 
 std::optional<int> TForm10::numara(const QString& metin, const QString& mesaj, bool uyeKodu) {
@@ -295,24 +221,18 @@ void TForm10::Button2Click() {
     konsolGuncelle();
 }
 
-// The loan through the shared lending steps (data/odunc.h); its row is stored through
-// the console's own row in entry, so the grid shows it at once. The transaction has
-// ended when this returns: the refusal's box, shown by the caller, holds nobody's writes.
+// The loan through the lending unit (library/odunc.h), which stores it and the book's
+// lend status in one write transaction, ended when this returns: the refusal's box,
+// shown by the caller, holds nobody's writes. The console's row in entry then gives way
+// to the stored loan, so the grid shows it at once where the row was typed; a refusal
+// leaves the row pending with what was typed.
 std::optional<QString> TForm10::ver(int kitap, int uye) {
     const odunc::Sonuc s =
-        odunc::ver(bag->baglanti, kitap, uye, oturum_personel_no, tarih::simdi(),
-                   [this](const odunc::YeniOdunc& yeni) {
-                       DBEdit1->SetText(QString::number(yeni.kitap));
-                       DBEdit2->SetText(QString::number(yeni.uye));
-                       DBEdit5->SetText(QString::number(yeni.personel));
-                       DBEdit7->SetText(yeni.tarih);
-                       DBEdit3->SetText(QStringLiteral("0"));
-                       bag->islemtb->Post();
-                       return bag->islemtb->FieldByName(QStringLiteral("no")).AsInteger();
-                   });
-    if (s.tamam())
-        return std::nullopt;
-    return s.red;
+        odunc::ver(bag->baglanti, kitap, uye, oturum_personel_no, tarih::simdi());
+    if (!s.tamam())
+        return s.red;
+    bag->islemtb->ShowStoredEntry(s.islem);
+    return std::nullopt;
 }
 
 void TForm10::Button4Click() {
@@ -338,7 +258,7 @@ void TForm10::Button3Click() {
     Panel2->setVisible(false);
 }
 
-// The return through the shared lending steps (data/odunc.h), ended when this returns.
+// The return through the shared lending steps (library/odunc.h), ended when this returns.
 std::optional<QString> TForm10::al(int kitap) {
     const odunc::Sonuc s = odunc::al(bag->baglanti, kitap, tarih::simdi());
     if (s.tamam()) {

@@ -16,7 +16,6 @@ class TForm10 : public ui::Form {
     Q_OBJECT
 public:
     explicit TForm10(QWidget* parent = nullptr);
-    ~TForm10() override;
 
     ui::Label* Label7;
     QPushButton* Button1;

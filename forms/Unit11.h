@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/arama.h"
+#include "library/arama.h"
 #include "platform/db/dataset.h"
 #include "platform/db/keyed.h"
 #include "platform/ui/dbcontrols.h"

@@ -1,34 +1,31 @@
 #include "forms/Unit3.h"
 #include "data/Unit2.h"
-#include "data/ay_dizini.h"
-#include "data/gecikme.h"
+#include "data/acik_odunc.h"
 #include "data/tarih.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit12.h"
 #include "forms/Unit13.h"
-#include "forms/Unit15.h"
-#include "forms/Unit16.h"
-#include "forms/Unit17.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/Unit9.h"
+#include "forms/ayar_penceresi.h"
 #include "forms/disa_aktar_komutu.h"
-#include "forms/komut.h"
+#include "forms/ice_aktar_penceresi.h"
 #include "forms/mektup_komutu.h"
+#include "forms/menu.h"
+#include "forms/odunc_masasi.h"
+#include "library/gecikme.h"
+#include "library/okurlar.h"
 #include "platform/db/error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 
-#include <QCollator>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <algorithm>
-#include <vector>
 
 TForm3* Form3 = nullptr;
 
@@ -43,16 +40,16 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
            .maximized = true,
            .color = ui::color::black});
 
-    GroupBox1 = komut::sutun(this, 193, QStringLiteral("ADMİN PANELİ"));
-    Button5 = komut::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
-    Button4 = komut::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
-    Button2 = komut::dugme(GroupBox1, "Button2", 64, QStringLiteral("KİTAP"));
-    Button3 = komut::dugme(GroupBox1, "Button3", 88, QStringLiteral("PERSONEL"));
-    Button1 = komut::dugme(GroupBox1, "Button1", 112, QStringLiteral("KATEGORİ"));
-    Button7 = komut::dugme(GroupBox1, "Button7", 136, QStringLiteral("RAPOR AL"));
-    Button6 = komut::dugme(GroupBox1, "Button6", 160, QStringLiteral("OTOMASYONU KAPAT"));
+    GroupBox1 = menu::sutun(this, 193, QStringLiteral("ADMİN PANELİ"));
+    Button5 = menu::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
+    Button4 = menu::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
+    Button2 = menu::dugme(GroupBox1, "Button2", 64, QStringLiteral("KİTAP"));
+    Button3 = menu::dugme(GroupBox1, "Button3", 88, QStringLiteral("PERSONEL"));
+    Button1 = menu::dugme(GroupBox1, "Button1", 112, QStringLiteral("KATEGORİ"));
+    Button7 = menu::dugme(GroupBox1, "Button7", 136, QStringLiteral("RAPOR AL"));
+    Button6 = menu::dugme(GroupBox1, "Button6", 160, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button3, Button2, Button1, Button4, Button5, Button6, Button7});
-    LabelVeritabani = komut::veritabani(this, 464, bag ? bag->veritabani() : QString());
+    LabelVeritabani = menu::veritabani(this, 464, bag ? bag->veritabani() : QString());
 
     const ui::Look zeytin{.background = ui::color::olive, .visible = false};
     // Wider than the report's own buttons: the letters' command stands beside them.
@@ -134,18 +131,18 @@ TForm3::TForm3(QWidget* parent) : ui::Form(parent) {
     ui::onClick(Button12, this, [this] { Button12Click(); });
     ui::onClick(Button13, this, [this] { Button13Click(); });
 
-    GroupBoxAraclar = komut::sutun(this, 169, QStringLiteral("ARAÇLAR"));
+    GroupBoxAraclar = menu::sutun(this, 169, QStringLiteral("ARAÇLAR"));
     GroupBoxAraclar->setObjectName(QStringLiteral("GroupBoxAraclar"));
     GroupBoxAraclar->move(720, 0);
-    ButtonAyarlar = komut::dugme(GroupBoxAraclar, "ButtonAyarlar", 16, QStringLiteral("AYARLAR"));
+    ButtonAyarlar = menu::dugme(GroupBoxAraclar, "ButtonAyarlar", 16, QStringLiteral("AYARLAR"));
     ButtonKitapAl =
-        komut::dugme(GroupBoxAraclar, "ButtonKitapAl", 40, QStringLiteral("KİTAPLARI AL"));
-    ButtonUyeAl = komut::dugme(GroupBoxAraclar, "ButtonUyeAl", 64, QStringLiteral("ÜYELERİ AL"));
+        menu::dugme(GroupBoxAraclar, "ButtonKitapAl", 40, QStringLiteral("KİTAPLARI AL"));
+    ButtonUyeAl = menu::dugme(GroupBoxAraclar, "ButtonUyeAl", 64, QStringLiteral("ÜYELERİ AL"));
     ButtonGecikenler =
-        komut::dugme(GroupBoxAraclar, "ButtonGecikenler", 88, QStringLiteral("GECİKENLERİ AKTAR"));
+        menu::dugme(GroupBoxAraclar, "ButtonGecikenler", 88, QStringLiteral("GECİKENLERİ AKTAR"));
     ButtonOkurlar =
-        komut::dugme(GroupBoxAraclar, "ButtonOkurlar", 112, QStringLiteral("OKURLARI AKTAR"));
-    ButtonMasa = komut::dugme(GroupBoxAraclar, "ButtonMasa", 136, QStringLiteral("ÖDÜNÇ MASASI"));
+        menu::dugme(GroupBoxAraclar, "ButtonOkurlar", 112, QStringLiteral("OKURLARI AKTAR"));
+    ButtonMasa = menu::dugme(GroupBoxAraclar, "ButtonMasa", 136, QStringLiteral("ÖDÜNÇ MASASI"));
     ui::onClick(ButtonAyarlar, this, [this] { ayarlarPenceresi(this); });
     ui::onClick(ButtonKitapAl, this, [this] { iceAktarPenceresi(this, iceaktar::Tur::Kitap); });
     ui::onClick(ButtonUyeAl, this, [this] { iceAktarPenceresi(this, iceaktar::Tur::Uye); });
@@ -187,16 +184,7 @@ void TForm3::Button7Click() {
 // Closes the work windows, then the sign-in window (which ends the program once this
 // handler returns), then the panel itself.
 void TForm3::Button6Click() {
-    if (!komut::kapatmadanSor())
-        return;
-    Form6->Close();
-    Form7->Close();
-    Form8->Close();
-    Form9->Close();
-    Form10->Close();
-    Form12->Close();
-    Form1->Close();
-    Close();
+    menu::otomasyonuKapat(this, {Form12});
 }
 
 void TForm3::onFrameClose() {
@@ -210,7 +198,7 @@ void TForm3::Button9Click() {
     const std::optional<QString> hata = gecikme::isaretle(bag->baglanti, tarih::simdi());
     db::Query* rapor = Form12->rapor;
     rapor->Close();
-    rapor->SetCommandText(QStringLiteral("select * from islem where iade_tarih='0'"));
+    rapor->SetCommandText(QStringLiteral("select * from islem where iade_tarih=" ACIK_ODUNC_SQL));
     // As at opening: the open loans are read as the report or a grid walks them.
     rapor->SetRestWhenNeeded(true);
     rapor->Open();
@@ -237,84 +225,16 @@ void TForm3::Button10Click() {
     Panel2->setVisible(false);
 }
 
-// The ten members who borrowed most in the typed month and year. The texts go into
-// the pattern as typed (a percent sign stays a wildcard), save that a month of one
-// digit means that month: "1" is January, not January and November.
+// The ten members who borrowed most in the typed month and year (library/okurlar.h).
 void TForm3::Button12Click() {
     db::Query* cokcul = Form13->cokcul;
     cokcul->Close();
-    // When the texts name one month (or, with no month, one year) its loans come from
-    // the month index; any other text (a wildcard, a short year) is matched against
-    // every loan's date, as typed.
-    const aydizini::Kosul ayin = aydizini::kosul(Edit2->text(), Edit1->text());
-    const auto ayiBagla = [&](db::Query& q) {
-        for (auto it = ayin.degerler.begin(); it != ayin.degerler.end(); ++it)
-            q.SetParam(it.key(), it.value());
-    };
-    // Members are counted one by one, each printed with its name: two members of the
-    // same name are two lines. The loans are counted before the members are looked up:
-    // one look per member, not per loan. `secilen` narrows the count to some members.
-    const auto sayim = [&](const QString& secilen) {
-        return QStringLiteral("(select uye_no, count(*) as toplam from islem where (") + ayin.sql +
-               QLatin1Char(')') + secilen +
-               QStringLiteral(" group by uye_no) as sayim, uye where sayim.uye_no = uye.no");
-    };
-    // Equal counts go by name in Turkish alphabetical order (the engines compare bytes,
-    // which puts Ç after Z), then by number; so the ten are chosen here. The engine
-    // hands the counts most first, and only those down to the tenth's count are read
-    // (all that equal it, for the name to decide): a month of many members is not
-    // read and sorted whole.
-    QList<int> onlar;
-    {
-        struct Satir {
-            int no;
-            QString ad;
-            int toplam;
-        };
-        std::vector<Satir> satirlar;
-        QSqlQuery sayilan =
-            db::runStatement(bag->baglanti,
-                             QStringLiteral("select uye.no, uye.ad_soyad, sayim.toplam from ") +
-                                 sayim({}) + QStringLiteral(" order by sayim.toplam desc"),
-                             ayin.degerler);
-        while (db::nextRow(sayilan)) {
-            const int toplam = sayilan.value(2).toInt();
-            if (satirlar.size() >= 10 && toplam < satirlar[9].toplam)
-                break;
-            satirlar.push_back({sayilan.value(0).toInt(), sayilan.value(1).toString(), toplam});
-        }
-        sayilan.finish();
-        QCollator harfSirasi{QLocale(QLocale::Turkish, QLocale::Turkey)};
-        std::sort(satirlar.begin(), satirlar.end(), [&](const Satir& a, const Satir& b) {
-            if (a.toplam != b.toplam)
-                return a.toplam > b.toplam;
-            if (const int c = harfSirasi.compare(a.ad, b.ad))
-                return c < 0;
-            return a.no < b.no;
-        });
-        for (std::size_t i = 0; i < satirlar.size() && i < 10; ++i)
-            onlar << satirlar[i].no;
-    }
-    // The chosen members in the chosen order, counted again with the same statement;
-    // the engine's own order stays only as a last word.
-    QString secim, sira;
-    for (int i = 0; i < onlar.size(); ++i) {
-        const QString ad = QStringLiteral(":s%1").arg(i);
-        secim += (i ? QStringLiteral(", ") : QString()) + ad;
-        sira += QStringLiteral(" when %1 then %2").arg(ad).arg(i);
-    }
-    cokcul->SetCommandText(
-        QStringLiteral("select uye.ad_soyad, sayim.toplam from ") +
-        sayim(onlar.isEmpty() ? QString() : QStringLiteral(" and uye_no in (%1)").arg(secim)) +
-        (onlar.isEmpty()
-             ? QString()
-             : QStringLiteral(" and uye.no in (%1) order by case uye.no%2 end,").arg(secim, sira)) +
-        (onlar.isEmpty() ? QStringLiteral(" order by") : QString()) +
-        QStringLiteral(" sayim.toplam desc, uye.ad_soyad, uye.no"));
+    const okurlar::Sorgu sorgu =
+        okurlar::enCokOkuyanlar(bag->baglanti, Edit2->text(), Edit1->text());
+    cokcul->SetCommandText(sorgu.sql);
     cokcul->ClearParams();
-    ayiBagla(*cokcul);
-    for (int i = 0; i < onlar.size(); ++i)
-        cokcul->SetParam(QStringLiteral("s%1").arg(i), onlar[i]);
+    for (auto it = sorgu.degerler.begin(); it != sorgu.degerler.end(); ++it)
+        cokcul->SetParam(it.key(), it.value());
     cokcul->Open();
     cokcul->Close();
     cokcul->Open();

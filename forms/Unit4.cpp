@@ -2,12 +2,12 @@
 #include "data/Unit2.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
-#include "forms/Unit17.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/Unit9.h"
-#include "forms/komut.h"
+#include "forms/menu.h"
+#include "forms/odunc_masasi.h"
 #include "platform/ui/application.h"
 
 TForm4* Form4 = nullptr;
@@ -21,19 +21,19 @@ TForm4::TForm4(QWidget* parent) : ui::Form(parent) {
            .left = 192,
            .top = 112,
            .color = ui::color::black});
-    GroupBox1 = komut::sutun(this, 129, QStringLiteral("YETKİLİ PERSONEL"));
-    Button5 = komut::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
-    Button4 = komut::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
-    Button2 = komut::dugme(GroupBox1, "Button2", 64, QStringLiteral("KİTAP"));
-    Button6 = komut::dugme(GroupBox1, "Button6", 88, QStringLiteral("OTOMASYONU KAPAT"));
+    GroupBox1 = menu::sutun(this, 129, QStringLiteral("YETKİLİ PERSONEL"));
+    Button5 = menu::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
+    Button4 = menu::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
+    Button2 = menu::dugme(GroupBox1, "Button2", 64, QStringLiteral("KİTAP"));
+    Button6 = menu::dugme(GroupBox1, "Button6", 88, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button2, Button4, Button5, Button6});
-    LabelVeritabani = komut::veritabani(this, 137, bag ? bag->veritabani() : QString());
+    LabelVeritabani = menu::veritabani(this, 137, bag ? bag->veritabani() : QString());
     ui::onClick(Button5, this, [this] { Button5Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
     ui::onClick(Button2, this, [this] { Button2Click(); });
     ui::onClick(Button6, this, [this] { Button6Click(); });
-    GroupBoxAraclar = komut::araclar(this, 49);
-    ButtonMasa = komut::dugme(GroupBoxAraclar, "ButtonMasa", 16, QStringLiteral("ÖDÜNÇ MASASI"));
+    GroupBoxAraclar = menu::araclar(this, 49);
+    ButtonMasa = menu::dugme(GroupBoxAraclar, "ButtonMasa", 16, QStringLiteral("ÖDÜNÇ MASASI"));
     ui::onClick(ButtonMasa, this, [this] { oduncMasasiPenceresi(this); });
 }
 
@@ -48,15 +48,7 @@ void TForm4::Button2Click() {
 }
 
 void TForm4::Button6Click() {
-    if (!komut::kapatmadanSor())
-        return;
-    Form6->Close();
-    Form7->Close();
-    Form8->Close();
-    Form9->Close();
-    Form10->Close();
-    Form1->Close();
-    Close();
+    menu::otomasyonuKapat(this);
 }
 
 void TForm4::onFrameClose() {

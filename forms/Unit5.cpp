@@ -2,12 +2,12 @@
 #include "data/Unit2.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
-#include "forms/Unit17.h"
 #include "forms/Unit6.h"
 #include "forms/Unit7.h"
 #include "forms/Unit8.h"
 #include "forms/Unit9.h"
-#include "forms/komut.h"
+#include "forms/menu.h"
+#include "forms/odunc_masasi.h"
 #include "platform/ui/application.h"
 
 TForm5* Form5 = nullptr;
@@ -21,17 +21,17 @@ TForm5::TForm5(QWidget* parent) : ui::Form(parent) {
            .left = 192,
            .top = 112,
            .color = ui::color::black});
-    GroupBox1 = komut::sutun(this, 105, QStringLiteral("PERSONEL"));
-    Button5 = komut::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
-    Button4 = komut::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
-    Button6 = komut::dugme(GroupBox1, "Button6", 64, QStringLiteral("OTOMASYONU KAPAT"));
+    GroupBox1 = menu::sutun(this, 105, QStringLiteral("PERSONEL"));
+    Button5 = menu::dugme(GroupBox1, "Button5", 16, QStringLiteral("İŞLEM"));
+    Button4 = menu::dugme(GroupBox1, "Button4", 40, QStringLiteral("ÜYE"));
+    Button6 = menu::dugme(GroupBox1, "Button6", 64, QStringLiteral("OTOMASYONU KAPAT"));
     ui::setTabOrder({Button4, Button5, Button6});
-    LabelVeritabani = komut::veritabani(this, 113, bag ? bag->veritabani() : QString());
+    LabelVeritabani = menu::veritabani(this, 113, bag ? bag->veritabani() : QString());
     ui::onClick(Button5, this, [this] { Button5Click(); });
     ui::onClick(Button4, this, [this] { Button4Click(); });
     ui::onClick(Button6, this, [this] { Button6Click(); });
-    GroupBoxAraclar = komut::araclar(this, 49);
-    ButtonMasa = komut::dugme(GroupBoxAraclar, "ButtonMasa", 16, QStringLiteral("ÖDÜNÇ MASASI"));
+    GroupBoxAraclar = menu::araclar(this, 49);
+    ButtonMasa = menu::dugme(GroupBoxAraclar, "ButtonMasa", 16, QStringLiteral("ÖDÜNÇ MASASI"));
     ui::onClick(ButtonMasa, this, [this] { oduncMasasiPenceresi(this); });
 }
 
@@ -43,15 +43,7 @@ void TForm5::Button4Click() {
 }
 
 void TForm5::Button6Click() {
-    if (!komut::kapatmadanSor())
-        return;
-    Form6->Close();
-    Form7->Close();
-    Form8->Close();
-    Form9->Close();
-    Form10->Close();
-    Form1->Close();
-    Close();
+    menu::otomasyonuKapat(this);
 }
 
 void TForm5::onFrameClose() {

@@ -70,7 +70,7 @@ TForm6::TForm6(QWidget* parent)
             bool sayi = false;
             const qlonglong yeni = tablo.Fields(no).AsString().trimmed().toLongLong(&sayi);
             if (!sayi || yeni != eski.toLongLong()) {
-                if (const int n = kayit::kategoriyiKullananKitap(bag->baglanti, eski); n > 0) {
+                if (const int n = silme::kategoriyiKullananKitap(bag->baglanti, eski); n > 0) {
                     // The old number comes back at once; the rest typed stays to be saved.
                     tablo.RevertField(no);
                     throw db::Error(QStringLiteral("Bu kategoriyi %1 kitap kullanıyor; numarası "
@@ -84,45 +84,19 @@ TForm6::TForm6(QWidget* parent)
         yaz();
     };
 
-    ui::onClick(Button2, this, [this] { Button2Click(); });
-    ui::onClick(Button3, this, [this] { Button3Click(); });
-    ui::onClick(Button4, this, [this] { Button4Click(); });
-    ui::onClick(Button5, this, [this] { Button5Click(); });
-    ui::onClick(Button6, this, [this] { Button6Click(); });
-    ui::onClick(Button7, this, [this] { Button7Click(); });
-    ui::onClick(Button1, this, [this] { Button1Click(); });
+    komutlariBagla({.ekle = Button2,
+                    .ekPaneli = Panel1,
+                    .degistir = Button3,
+                    .degistirPaneli = Panel1,
+                    .sil = Button4,
+                    .tumunuSil = Button5,
+                    .engel = &silme::kategori(),
+                    .kaydet = Button6,
+                    .kapat = Button7,
+                    .panelKaydet = {{Button1, Panel1}}});
 }
 
 TForm6::~TForm6() {
     if (bag && bag->kategoritb)
         bag->kategoritb->PostInTransaction = nullptr;
-}
-
-void TForm6::Button2Click() {
-    ekle(Panel1);
-}
-
-void TForm6::Button3Click() {
-    degistir(Panel1);
-}
-
-void TForm6::Button4Click() {
-    sil(&kayit::kategoriEngeli());
-}
-
-void TForm6::Button5Click() {
-    tumunuSil(&kayit::kategoriEngeli());
-}
-
-void TForm6::Button6Click() {
-    kaydet();
-}
-
-void TForm6::Button7Click() {
-    Close();
-}
-
-// Serves add and change alike: writes the record in entry, whichever it is.
-void TForm6::Button1Click() {
-    panelKaydet(Panel1);
 }

@@ -31,14 +31,6 @@ public:
     ui::Label* Label2;
     ui::DBEdit* DBEdit2;
     QPushButton* Button1;
-
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button1Click();
 };
 
 extern TForm6* Form6;

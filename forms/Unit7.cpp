@@ -1,7 +1,8 @@
 #include "forms/Unit7.h"
 #include "data/Unit2.h"
 #include "data/tarih.h"
-#include "forms/Unit14.h"
+#include "forms/etiket_penceresi.h"
+#include "library/raf.h"
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/application.h"
@@ -130,38 +131,17 @@ TForm7::TForm7(QWidget* parent) : kayit::Pencere(bag->kitaptb, QStringLiteral("K
     DataSource1 = new db::DataSource(kitapbag, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 
-    ui::onClick(Button1, this, [this] { Button1Click(); });
-    ui::onClick(Button2, this, [this] { Button2Click(); });
-    ui::onClick(Button3, this, [this] { Button3Click(); });
-    ui::onClick(Button4, this, [this] { Button4Click(); });
-    ui::onClick(Button5, this, [this] { Button5Click(); });
-    ui::onClick(Button6, this, [this] { Button6Click(); });
-    ui::onClick(Button7, this, [this] { Button7Click(); });
-    ui::onClick(Button8, this, [this] { Button8Click(); });
-}
-
-void TForm7::Button1Click() {
-    ekle(Panel1);
-}
-
-void TForm7::Button2Click() {
-    degistir(Panel2);
-}
-
-void TForm7::Button3Click() {
-    sil(&kayit::kitapEngeli());
-}
-
-void TForm7::Button4Click() {
-    tumunuSil(&kayit::kitapEngeli());
-}
-
-void TForm7::Button5Click() {
-    kaydet();
-}
-
-void TForm7::Button6Click() {
-    Close();
+    // A change keeps the book's entry date and shelf code, also with another category.
+    komutlariBagla({.ekle = Button1,
+                    .ekPaneli = Panel1,
+                    .degistir = Button2,
+                    .degistirPaneli = Panel2,
+                    .sil = Button3,
+                    .tumunuSil = Button4,
+                    .engel = &silme::kitap(),
+                    .kaydet = Button5,
+                    .kapat = Button6,
+                    .panelKaydet = {{Button7, Panel1}, {Button8, Panel2}}});
 }
 
 // The key of the category chosen in the add panel, never typed text. Nothing chosen
@@ -176,10 +156,6 @@ int TForm7::secilenKategori() const {
     return static_cast<int>(k);
 }
 
-void TForm7::Button7Click() {
-    panelKaydet(Panel1);
-}
-
 // The date and the shelf code are the save's, not the add's: a failed save makes both
 // again next time. The count runs in the save's write transaction: another desk saving
 // a book of the same category waits until this one is in the file, and so never counts
@@ -188,34 +164,10 @@ void TForm7::damgala() {
     DBEdit4->SetText(tarih::bugun());
     kitapbag->Close();
     const int k = secilenKategori();
-    // Codes the books of this category hold: after a deletion the count plus one may
-    // be one still in use. A book moved to another category counts there, not here.
-    QSet<int> dolu;
-    {
-        const QString onek = QStringLiteral("%1-").arg(k);
-        db::Query raflar(bag->baglanti);
-        raflar.SetCommandText(QStringLiteral("select raf from kitap where kategori = :kategori"));
-        raflar.SetParam(QStringLiteral("kategori"), k);
-        raflar.Open();
-        for (; !raflar.Eof(); raflar.Next()) {
-            const QString raf = raflar.Fields(0).AsString();
-            bool sayi = false;
-            const int sira = raf.mid(onek.size()).toInt(&sayi);
-            if (sayi && raf == onek + QString::number(sira))
-                dolu.insert(sira);
-        }
-    }
+    const raf::Dolu dolu = raf::tutulanlar(bag->baglanti, k);
     kitapbag->SetCommandText(
         QStringLiteral("select count(*) from kitap where kategori = :kategori"));
     kitapbag->SetParam(QStringLiteral("kategori"), k);
     kitapbag->Open();
-    int sira = kitapbag->Fields(0).AsInteger() + 1;
-    while (dolu.contains(sira))
-        ++sira;
-    DBEdit5->SetText(QStringLiteral("%1-%2").arg(k).arg(sira));
-}
-
-// A change keeps the book's entry date and shelf code, also with another category.
-void TForm7::Button8Click() {
-    panelKaydet(Panel2);
+    DBEdit5->SetText(raf::kod(k, kitapbag->Fields(0).AsInteger(), dolu));
 }

@@ -53,15 +53,6 @@ public:
     db::Query* kitapbag;
     db::DataSource* DataSource1;
 
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-
 protected:
     void damgala() override;
 

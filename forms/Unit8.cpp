@@ -1,7 +1,7 @@
 #include "forms/Unit8.h"
 #include "data/Unit2.h"
 #include "data/tarih.h"
-#include "forms/Unit14.h"
+#include "forms/etiket_penceresi.h"
 #include "platform/ui/application.h"
 
 #include <QGroupBox>
@@ -108,49 +108,19 @@ TForm8::TForm8(QWidget* parent) : kayit::Pencere(bag->uyetb, QStringLiteral("Üy
             [this] { etiketPenceresi(this, etiket::Kip::Uye, gecerliNo()); });
     disaAktarKomutu({576, 592, 97, 25}, QStringLiteral("uyeler"));
 
-    ui::onClick(Button1, this, [this] { Button1Click(); });
-    ui::onClick(Button2, this, [this] { Button2Click(); });
-    ui::onClick(Button3, this, [this] { Button3Click(); });
-    ui::onClick(Button4, this, [this] { Button4Click(); });
-    ui::onClick(Button5, this, [this] { Button5Click(); });
-    ui::onClick(Button6, this, [this] { Button6Click(); });
-    ui::onClick(Button7, this, [this] { Button7Click(); });
-    ui::onClick(Button8, this, [this] { Button8Click(); });
-}
-
-void TForm8::Button1Click() {
-    ekle(Panel1);
-}
-
-void TForm8::Button2Click() {
-    degistir(Panel2);
-}
-
-void TForm8::Button3Click() {
-    sil(&kayit::uyeEngeli());
-}
-
-void TForm8::Button4Click() {
-    tumunuSil(&kayit::uyeEngeli());
-}
-
-void TForm8::Button5Click() {
-    kaydet();
-}
-
-void TForm8::Button6Click() {
-    Close();
-}
-
-void TForm8::Button7Click() {
-    panelKaydet(Panel1);
+    komutlariBagla({.ekle = Button1,
+                    .ekPaneli = Panel1,
+                    .degistir = Button2,
+                    .degistirPaneli = Panel2,
+                    .sil = Button3,
+                    .tumunuSil = Button4,
+                    .engel = &silme::uye(),
+                    .kaydet = Button5,
+                    .kapat = Button6,
+                    .panelKaydet = {{Button7, Panel1}, {Button8, Panel2}}});
 }
 
 // The date is the save's, not the add's: a failed save stamps it again next time.
 void TForm8::damgala() {
     DBEdit9->SetText(tarih::bugun());
-}
-
-void TForm8::Button8Click() {
-    panelKaydet(Panel2);
 }

@@ -46,15 +46,6 @@ public:
     QPushButton* Button8;
     ui::DBNavigator* DBNavigator1;
 
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-
 protected:
     void damgala() override;
 };

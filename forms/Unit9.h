@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/parola_kurali.h"
 #include "forms/kayit.h"
+#include "library/parola_kurali.h"
 #include "platform/ui/dbcontrols.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 // a Turkish save dialog, then the file, written from what the list shows. It only
 // reads.
 
-#include "data/disa_aktar.h"
+#include "files/disa_aktar.h"
 
 #include <QString>
 #include <functional>

@@ -74,7 +74,7 @@ QVariant Pencere::silinecekAnahtar() {
 
 // One write transaction: the count and the delete. Returns the count that kept the
 // record (0: deleted). The transaction has ended when this returns.
-int Pencere::engelliyseTut(const SilmeEngeli& engel) {
+int Pencere::engelliyseTut(const silme::Engel& engel) {
     const QVariant no = silinecekAnahtar();
     if (no.isNull()) {
         tablo_->Delete();
@@ -88,7 +88,7 @@ int Pencere::engelliyseTut(const SilmeEngeli& engel) {
     return 0;
 }
 
-void Pencere::sil(const SilmeEngeli* engel) {
+void Pencere::sil(const silme::Engel* engel) {
     if (bosMu())
         return;
     if (!engel) {
@@ -101,7 +101,7 @@ void Pencere::sil(const SilmeEngeli* engel) {
         ui::MessageBox(engel->red(n), kDikkat);
 }
 
-void Pencere::tumunuSil(const SilmeEngeli* engel) {
+void Pencere::tumunuSil(const silme::Engel* engel) {
     if (bosMu())
         return;
     // Enter alone must never empty a table.
@@ -163,6 +163,17 @@ void Pencere::tumunuSil(const SilmeEngeli* engel) {
                            .arg(tutulan)
                            .arg(engel->ozet(tutulan)),
                        kDikkat);
+}
+
+void Pencere::komutlariBagla(const Komutlar& k) {
+    ui::onClick(k.ekle, this, [this, p = k.ekPaneli] { ekle(p); });
+    ui::onClick(k.degistir, this, [this, p = k.degistirPaneli] { degistir(p); });
+    ui::onClick(k.sil, this, [this, e = k.engel] { sil(e); });
+    ui::onClick(k.tumunuSil, this, [this, e = k.engel] { tumunuSil(e); });
+    ui::onClick(k.kaydet, this, [this] { kaydet(); });
+    ui::onClick(k.kapat, this, [this] { Close(); });
+    for (const auto& [dugme, panel] : k.panelKaydet)
+        ui::onClick(dugme, this, [this, p = panel] { panelKaydet(p); });
 }
 
 void Pencere::kaydet() {
@@ -293,107 +304,6 @@ void Pencere::cubuguGuncelle() {
         gezgin_->setEnabled(!ortulu);
     for (QPushButton* dugme : ekKomutlar_)
         dugme->setEnabled(!ortulu);
-}
-
-int kategoriyiKullananKitap(db::Connection* baglanti, const QVariant& no) {
-    QSqlQuery q = db::runStatement(
-        baglanti, QStringLiteral("SELECT count(*) FROM kitap WHERE kategori = ?"), {}, {no});
-    return db::nextRow(q) ? q.value(0).toInt() : 0;
-}
-
-int kitabinAcikOduncu(db::Connection* baglanti, const QVariant& no) {
-    QSqlQuery q = db::runStatement(
-        baglanti,
-        QStringLiteral("SELECT count(*) FROM islem WHERE kitap_no = ? AND iade_tarih = '0'"), {},
-        {no});
-    return db::nextRow(q) ? q.value(0).toInt() : 0;
-}
-
-// The open-loan mark is written out so that the index of open loans serves the count:
-// there is no index by member.
-int uyeninAcikOduncu(db::Connection* baglanti, const QVariant& no) {
-    QSqlQuery q = db::runStatement(
-        baglanti,
-        QStringLiteral("SELECT count(*) FROM islem WHERE iade_tarih = '0' AND uye_no = ?"), {},
-        {no});
-    return db::nextRow(q) ? q.value(0).toInt() : 0;
-}
-
-namespace {
-QSet<qint64> anahtarlar(db::Connection* baglanti, const QString& sql) {
-    QSet<qint64> sonuc;
-    QSqlQuery q = db::runStatement(baglanti, sql);
-    while (db::nextRow(q))
-        sonuc.insert(q.value(0).toLongLong());
-    return sonuc;
-}
-} // namespace
-
-const SilmeEngeli& kitapEngeli() {
-    static const SilmeEngeli engel{
-        .say = kitabinAcikOduncu,
-        .kullanilanlar =
-            [](db::Connection* baglanti) {
-                return anahtarlar(baglanti, QStringLiteral("SELECT DISTINCT kitap_no FROM islem "
-                                                           "WHERE iade_tarih = '0'"));
-            },
-        .red =
-            [](int n) {
-                return QStringLiteral("Bu kitap ödünçte (%1 açık ödünç kaydı); iade alınmadan "
-                                      "silinemez.")
-                    .arg(n);
-            },
-        .ozet =
-            [](int kayit) {
-                return QStringLiteral("%1 kitap ödünçte; iadeleri alınmadan silinemez").arg(kayit);
-            },
-    };
-    return engel;
-}
-
-const SilmeEngeli& uyeEngeli() {
-    static const SilmeEngeli engel{
-        .say = uyeninAcikOduncu,
-        .kullanilanlar =
-            [](db::Connection* baglanti) {
-                return anahtarlar(baglanti, QStringLiteral("SELECT DISTINCT uye_no FROM islem "
-                                                           "WHERE iade_tarih = '0'"));
-            },
-        .red =
-            [](int n) {
-                return QStringLiteral("Bu üyenin %1 açık ödüncü var; kitaplar iade alınmadan "
-                                      "silinemez.")
-                    .arg(n);
-            },
-        .ozet =
-            [](int kayit) {
-                return QStringLiteral("%1 üyenin açık ödüncü var; kitapları iade alınmadan "
-                                      "silinemez")
-                    .arg(kayit);
-            },
-    };
-    return engel;
-}
-
-const SilmeEngeli& kategoriEngeli() {
-    static const SilmeEngeli engel{
-        .say = kategoriyiKullananKitap,
-        .kullanilanlar =
-            [](db::Connection* baglanti) {
-                return anahtarlar(baglanti, QStringLiteral("SELECT DISTINCT kategori FROM kitap"));
-            },
-        .red =
-            [](int n) {
-                return QStringLiteral("Bu kategoriyi %1 kitap kullanıyor; silinemez.").arg(n);
-            },
-        .ozet =
-            [](int kayit) {
-                return QStringLiteral("%1 kategoriyi kitaplar kullanıyor; önce kitapların "
-                                      "kategorisini değiştirin")
-                    .arg(kayit);
-            },
-    };
-    return engel;
 }
 
 void tarihAlani(db::DataSet* tablo, const QString& alan) {

@@ -5,6 +5,7 @@
 // being added or changed. Each register holds its own controls and handlers; the
 // commands they share live here.
 
+#include "library/silme.h"
 #include "platform/db/table.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/form.h"
@@ -14,27 +15,13 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QGroupBox;
 class QPushButton;
 
 namespace kayit {
-
-// What keeps a record from being deleted: the rows that still need it (open loans of a
-// book or a member, the books of a category). The count is read inside the delete's
-// own write transaction, so nobody can add such a row between the check and the delete.
-struct SilmeEngeli {
-    // How many rows need the record whose key is `no`; 0 lets it go.
-    std::function<int(db::Connection*, const QVariant& no)> say;
-    // The keys of every record something needs, for "TÜMÜNÜ SİL": one read for many
-    // records rather than a count for each.
-    std::function<QSet<qint64>(db::Connection*)> kullanilanlar;
-    // "SİL"'s refusal, for `n` such rows.
-    std::function<QString(int n)> red;
-    // "TÜMÜNÜ SİL"'s account of the `kayit` records it kept: "2 kitap ödünçte".
-    std::function<QString(int kayit)> ozet;
-};
 
 class Pencere : public ui::Form {
     Q_OBJECT
@@ -58,10 +45,25 @@ protected:
     void vazgec(ui::Panel* panel);
     // Delete: the current record at once, without a question; refused with a box when
     // `engel` finds rows that still need it.
-    void sil(const SilmeEngeli* engel = nullptr);
+    void sil(const silme::Engel* engel = nullptr);
     // Delete all, after a question whose default answer is No: the records one by one,
     // each written at once. Records `engel` keeps stay, and one box says how many.
-    void tumunuSil(const SilmeEngeli* engel = nullptr);
+    void tumunuSil(const silme::Engel* engel = nullptr);
+    // Every register's buttons: add and change with their panels, delete and delete all
+    // with what keeps a record, the bar's save, closing, and each panel's save.
+    struct Komutlar {
+        QAbstractButton* ekle;
+        ui::Panel* ekPaneli;
+        QAbstractButton* degistir;
+        ui::Panel* degistirPaneli;
+        QAbstractButton* sil;
+        QAbstractButton* tumunuSil;
+        const silme::Engel* engel;
+        QAbstractButton* kaydet;
+        QAbstractButton* kapat;
+        QList<std::pair<QAbstractButton*, ui::Panel*>> panelKaydet;
+    };
+    void komutlariBagla(const Komutlar& k);
     // The bar's save: Post, nothing else (for changes typed into the grid).
     void kaydet();
     // A panel's save: stores the record the panel began with, and only that one (a new
@@ -94,7 +96,7 @@ protected:
 private:
     bool bosMu();
     QVariant silinecekAnahtar();
-    int engelliyseTut(const SilmeEngeli& engel);
+    int engelliyseTut(const silme::Engel& engel);
     void cubuguGuncelle();
 
     ui::Panel* acikPanel() const;
@@ -114,19 +116,6 @@ private:
     };
     Giris giris_;
 };
-
-// How many books are filed under category `no`: the one count behind every refusal to
-// take a category in use from its books. Read inside the caller's write transaction
-// when one is open, so that nobody files a book there before that write ends.
-int kategoriyiKullananKitap(db::Connection* baglanti, const QVariant& no);
-// Open loans (no return date yet) of book `no`, and of member `no`.
-int kitabinAcikOduncu(db::Connection* baglanti, const QVariant& no);
-int uyeninAcikOduncu(db::Connection* baglanti, const QVariant& no);
-
-// What keeps a book, a member and a category, with their texts.
-const SilmeEngeli& kitapEngeli();
-const SilmeEngeli& uyeEngeli();
-const SilmeEngeli& kategoriEngeli();
 
 // A date typed into `alan` of `tablo` (a grid cell, say) is kept in its written form,
 // dd.mm.yyyy: " 5.05.2010 " is stored as "05.05.2010". A text that is not a date (the

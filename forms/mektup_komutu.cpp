@@ -1,10 +1,10 @@
 #include "forms/mektup_komutu.h"
-#include "data/mektup.h"
 #include "data/tarih.h"
-#include "forms/mektup_baski.h"
+#include "library/mektup.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "print/mektup_baski.h"
 
 #include <QStringList>
 

@@ -1,13 +1,13 @@
 // Writes book labels or member cards of the library in the current folder to a new PDF,
 // for a batch printed by a script or a scheduled job: no display needed.
 #include "data/Unit2.h"
-#include "data/etiket.h"
 #include "data/sema.h"
 #include "data/tarih.h"
-#include "forms/etiket_baski.h"
+#include "library/etiket.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/dosya/hedef.h"
+#include "print/etiket_baski.h"
 #include "tools/kutuphane_ac.h"
 #include "tools/secenekler.h"
 

@@ -1,8 +1,8 @@
 // Brings books or members in from a spreadsheet into the library of the current
 // folder, with the rules of the import window: the same fates, one transaction.
 #include "data/Unit2.h"
-#include "data/ice_aktar.h"
-#include "data/tablo_oku.h"
+#include "files/ice_aktar.h"
+#include "files/tablo_oku.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "tools/secenekler.h"

@@ -231,24 +231,6 @@ int yoneticiEkle(bool nickVerildi, const QString& verilenNick, bool parolaStdin,
     return 0;
 }
 
-// The sample staff of the db.mdb made a moment ago: everyone but the administrator.
-QList<ornek::Personel> ornekPersoneliOku(const QString& yonetici) {
-    QList<ornek::Personel> personel;
-    try {
-        db::Connection baglanti;
-        baglanti.Open(kDosya);
-        QSqlQuery sorgu = db::runStatement(
-            &baglanti,
-            QStringLiteral("SELECT nick, gorev FROM personel WHERE nick <> ? ORDER BY no"), {},
-            {yonetici});
-        while (db::nextRow(sorgu))
-            personel.append({sorgu.value(0).toString(), sorgu.value(1).toInt()});
-    } catch (const db::Error&) {
-        // Only a list to show; the database is made.
-    }
-    return personel;
-}
-
 void ornekPersoneliYaz(const QList<ornek::Personel>& personel) {
     if (personel.isEmpty())
         return;
@@ -434,6 +416,6 @@ int main(int argc, char** argv) {
     }
     yaz(QStringLiteral("db.mdb kuruldu. Yönetici: %1\n").arg(nick));
     if (ornekVeri)
-        ornekPersoneliYaz(ornekPersoneliOku(nick));
+        ornekPersoneliYaz(ornek::personeli(kDosya, nick));
     return 0;
 }

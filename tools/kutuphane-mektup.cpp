@@ -1,14 +1,14 @@
 // Writes the overdue letters of the library in the current folder to a new PDF and
 // records them as sent, for a monthly scheduled job: no display needed.
 #include "data/Unit2.h"
-#include "data/gecikme.h"
-#include "data/mektup.h"
 #include "data/sema.h"
 #include "data/tarih.h"
-#include "forms/mektup_baski.h"
+#include "library/gecikme.h"
+#include "library/mektup.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/dosya/hedef.h"
+#include "print/mektup_baski.h"
 #include "tools/kutuphane_ac.h"
 #include "tools/secenekler.h"
 

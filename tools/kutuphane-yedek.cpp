@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
+#include "platform/db/sqlite/dosya.h"
 #include "tools/secenekler.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/engine.h"
 #include "platform/db/error.h"
+#include "platform/db/sqlite/dosya.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -112,10 +113,11 @@ void Connection::openWith(const QString& driver, const QString& target) {
             throw Error(QStringLiteral("Veritabanı sürücüsü %1 bulunamadı; programın "
                                        "kurulumu eksik.")
                             .arg(driver));
-        engine::configure(database, target, busyMs_);
+        engine_ = &engine::of(database);
+        engine_->configure(database, target, busyMs_);
         if (!database.open())
             throw Error(engine::describe(database.lastError()));
-        engine::prepareOpened(database, target);
+        engine_->prepareOpened(database, target);
         changes_ = std::make_unique<engine::ChangeWatch>(database);
     } catch (...) {
         database.close();
@@ -137,7 +139,7 @@ void Connection::closeHandle() {
         return;
     {
         QSqlDatabase database = QSqlDatabase::database(name_, false);
-        engine::closing(database);
+        engine_->closing(database);
         database.close();
     }
     QSqlDatabase::removeDatabase(name_);
@@ -152,7 +154,7 @@ void Connection::wrote() {
         if (transaction_ || !Connected())
             return;
         QSqlDatabase database = QSqlDatabase::database(name_, false);
-        engine::copyLogBack(database);
+        engine_->copyLogBack(database);
     });
 }
 

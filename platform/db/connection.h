@@ -12,7 +12,8 @@ namespace db {
 
 namespace engine {
 class ChangeWatch;
-}
+class Engine;
+} // namespace engine
 class WriteTransaction;
 
 // A database file refused before anything was written to it: the message says what the
@@ -77,6 +78,9 @@ public:
     // that was lost is opened again here first, outside a write transaction).
     QSqlDatabase database() const;
 
+    // The engine of this connection, chosen by its driver when it was opened.
+    const engine::Engine& engine() const { return *engine_; }
+
     // What this connection changed since a table read its keys; nullptr when closed.
     engine::ChangeWatch* changes() const { return changes_.get(); }
 
@@ -104,6 +108,7 @@ private:
     QString conninfo_; // of a server connection, kept to open it again once lost
     bool lost_ = false;
     int busyMs_ = 5000;
+    const engine::Engine* engine_ = nullptr;
     std::unique_ptr<engine::ChangeWatch> changes_;
     std::unique_ptr<QObject> idle_; // context of the copy-back when idle
     bool copyPending_ = false;

@@ -330,7 +330,7 @@ const DataSet::Row& DataSet::keyedRow(std::size_t index) {
     // Nothing is kept of a read that failed: the next look tries again.
     std::unordered_map<std::int64_t, Row> read = readRows(wanted);
     QSqlDatabase database = connection_->database();
-    engine::copyLogBack(database);
+    engine::of(database).copyLogBack(database);
     for (std::int64_t k : wanted) {
         auto it = read.find(k);
         cache_[k] =

@@ -22,129 +22,17 @@ namespace db::engine {
 QString driverName();
 // The same for a database server (PostgreSQL), opened from a libpq URI
 // (postgresql://user@host:port/name, a socket folder as host=/path) or key=value words
-// such as service=NAME; `busyMs` then bounds the wait for another desk's locks. The
-// functions below taking a database work on either, by the connection's driver.
+// such as service=NAME; `busyMs` then bounds the wait for another desk's locks.
 QString serverDriverName();
 // What names a server database to the user: the conninfo without any password.
 QString serverDisplayName(const QString& conninfo);
-void configure(QSqlDatabase& database, const QString& path, int busyMs);
-// Reads the file at `path` (never writing to it, nor making a file beside it) and
-// throws a FileRefused (connection.h) when it is not a sound database of this engine
-// holding every one of `tables`: saying what it is instead.
-void checkFile(const QString& path, const QStringList& tables);
-// Run right after opening: fails when the file is not a database at all, and puts a
-// file still in the old journal mode into the one that lets several copies of the
-// program read and write at once (or says how to do it, when it cannot).
-void prepareOpened(QSqlDatabase& database, const QString& path);
-
-// The whole-number values of one column of a select's result, in the result's order,
-// read without building a value per cell (the fast path that lets a large result open
-// without reading its rows). At most `limit` rows, 0 for all. Empty when a value of
-// the column is not a whole number.
-std::optional<std::vector<std::int64_t>> columnValues(QSqlDatabase& database, const QString& sql,
-                                                      const QMap<QString, QVariant>& named,
-                                                      const QVariantList& positional, int column,
-                                                      int limit, std::size_t expected = 0);
-
-// Every row of a select's result, each value as the driver gives it (a whole number as
-// qlonglong, text as QString, no value as a null QString), read without the driver's
-// per-value bookkeeping. Empty when the connection cannot be read this way; the caller
-// then reads through the driver.
-std::optional<std::vector<std::vector<QVariant>>> allRows(QSqlDatabase& database,
-                                                          const QString& sql,
-                                                          const QMap<QString, QVariant>& named,
-                                                          const QVariantList& positional);
-
-// Prepares and runs one statement with its values (named ones with or without their
-// colon). On failure `ok` is false and the query holds the engine's error; it is let go
-// only after the failure has been dealt with (undoStatement). On a server the prepared
-// statement is kept for the next run of the same text on the connection.
-QSqlQuery run(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
-              const QVariantList& positional, bool* ok);
-// Called just before a connection closes: what the engine keeps for it goes.
-void closing(QSqlDatabase& database);
-
-// A write transaction that holds the write lock from its start; its commit (an Error
-// when it fails, the transaction then still open) and its rollback (never fails).
-void beginWrite(QSqlDatabase& database);
-// The same for a write that changes one row of `table` (`keyColumn` = `key`) and rows
-// that hang on it. On a file the whole file is locked all the same; on a server the
-// row is locked before anything is read, and such writes to different rows go on side
-// by side (a plain write transaction still waits for all of them, and they for it).
-void beginRowWrite(QSqlDatabase& database, const QString& table, const QString& keyColumn,
-                   qint64 key);
-// The same for a write that only adds rows (a list brought in): on a server the row
-// writes go on beside it, plain write transactions wait for it and it for them, and two
-// such writes wait for each other. On a file the whole file is locked.
-void beginAddingWrite(QSqlDatabase& database);
-void commitWrite(QSqlDatabase& database);
-void rollbackWrite(QSqlDatabase& database);
-
-// On the server a failed statement aborts the whole transaction, where the file engine
-// takes back only the statement and callers that catch its error go on writing. When the
-// engine needs it (guardsStatements, asked once per transaction), the transaction begins
-// with a mark, guardStatement, before a statement when earlier ones may have changed
-// something since the mark, moves the mark past what they have done, and
-// undoStatement takes a failed one back to that mark; it is called while the failed
-// query still exists, since the driver frees it afterwards and an aborted transaction
-// refuses that. The other two are never called on a file.
-bool guardsStatements(const QSqlDatabase& database);
-void guardStatement(QSqlDatabase& database);
-void undoStatement(QSqlDatabase& database);
-
 // What is said of a connection whose server went away, for every later use until it
 // has been opened again.
 QString serverLost();
 
-// Copies what the write-ahead log holds back into the file, as far as no read of
-// another program still needs the file as it was; never waits. Called when a read has
-// ended (another copy's commit made during the read could not be copied then) and
-// when this program has written and is idle again.
-void copyLogBack(QSqlDatabase& database);
-
-// The statement that reads only the first `rows` rows of the select `sql`: on a server,
-// which sends a result as fast as it can, the select cut to them, so that a large result
-// is not sent whole only to be thrown away. Empty where the engine computes only the
-// rows asked for (a file), or where the statement is no plain select.
-QString firstRows(const QSqlDatabase& database, const QString& sql, int rows);
-// Inside a write transaction: the select, with the key bound as its one value, that
-// holds the row of `table` whose `keyColumn` is that key until the transaction ends, so
-// that another write that holds it too waits for this one before reading what it
-// decides on. On a file the write transaction holds the whole file already and it is
-// a plain read.
-QString lockRowStatement(const QSqlDatabase& database, const QString& table,
-                         const QString& keyColumn);
-// The statement that gives the result column `name`, at `column` of the select `sql`,
-// alone and in the select's order, and the column's position in what it gives.
-std::pair<QString, int> oneColumn(const QSqlDatabase& database, const QString& sql,
-                                  const QString& name, int column);
-
-// The position of a result column that is the whole primary key of the table it comes
-// from (so that it tells the result's rows apart), or -1 when there is none. `open` is
-// the statement's result, on its first rows; an engine that must run a statement of
-// its own to tell finishes it (it is then no longer active).
-int resultKeyColumn(QSqlDatabase& database, const QString& sql, QSqlQuery& open);
-
 // The engine's error turned into a Turkish message that names the table or field,
 // with the engine's own text after it.
 QString describe(const QSqlError& error);
-
-// Makes a new database file from a script of statements. Refuses an existing file.
-void createDatabase(const QString& path, const QString& script);
-
-// For the span of a bulk fill, gives the connection a page cache large enough that
-// the fill does not spill to the journal and read it back again.
-class BulkFill {
-public:
-    explicit BulkFill(QSqlDatabase& database);
-    ~BulkFill();
-    BulkFill(const BulkFill&) = delete;
-    BulkFill& operator=(const BulkFill&) = delete;
-
-private:
-    QSqlDatabase database_;
-    QVariant oldSize_;
-};
 
 // Follows, for one open connection, which rows its own statements add, remove or
 // change in each table, and whether another program has committed since, so that a
@@ -199,19 +87,115 @@ private:
     std::unique_ptr<Log> log_;
 };
 
-// How many of the named tables, indexes and triggers the database holds.
-int schemaObjectCount(QSqlDatabase& database, const QStringList& names);
+// The operations that depend on the engine, one implementation for a database file
+// (platform/db/sqlite/) and one for a server (platform/db/pg/). A connection's engine is
+// chosen once, by its driver, when it is opened (Connection::engine()); `of` gives it
+// for a database handle.
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // Sets the connection up to open `path`, as driverName and serverDriverName say.
+    virtual void configure(QSqlDatabase& database, const QString& path, int busyMs) const = 0;
+    // Run right after opening: fails when the file is not a database at all, and puts a
+    // file still in the old journal mode into the one that lets several copies of the
+    // program read and write at once (or says how to do it, when it cannot).
+    virtual void prepareOpened(QSqlDatabase& database, const QString& path) const = 0;
+
+    // The whole-number values of one column of a select's result, in the result's order,
+    // read without building a value per cell (the fast path that lets a large result open
+    // without reading its rows). At most `limit` rows, 0 for all. Empty when a value of
+    // the column is not a whole number.
+    virtual std::optional<std::vector<std::int64_t>>
+    columnValues(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
+                 const QVariantList& positional, int column, int limit,
+                 std::size_t expected = 0) const = 0;
+
+    // Every row of a select's result, each value as the driver gives it (a whole number as
+    // qlonglong, text as QString, no value as a null QString), read without the driver's
+    // per-value bookkeeping. Empty when the connection cannot be read this way; the caller
+    // then reads through the driver.
+    virtual std::optional<std::vector<std::vector<QVariant>>>
+    allRows(QSqlDatabase& database, const QString& sql, const QMap<QString, QVariant>& named,
+            const QVariantList& positional) const = 0;
+
+    // Prepares and runs one statement with its values (named ones with or without their
+    // colon). On failure `ok` is false and the query holds the engine's error; it is let go
+    // only after the failure has been dealt with (undoStatement). On a server the prepared
+    // statement is kept for the next run of the same text on the connection.
+    virtual QSqlQuery run(QSqlDatabase& database, const QString& sql,
+                          const QMap<QString, QVariant>& named, const QVariantList& positional,
+                          bool* ok) const = 0;
+    // Called just before a connection closes: what the engine keeps for it goes.
+    virtual void closing(QSqlDatabase& database) const = 0;
+
+    // A write transaction that holds the write lock from its start; its commit (an Error
+    // when it fails, the transaction then still open) and its rollback (never fails).
+    virtual void beginWrite(QSqlDatabase& database) const = 0;
+    // The same for a write that changes one row of `table` (`keyColumn` = `key`) and rows
+    // that hang on it. On a file the whole file is locked all the same; on a server the
+    // row is locked before anything is read, and such writes to different rows go on side
+    // by side (a plain write transaction still waits for all of them, and they for it).
+    virtual void beginRowWrite(QSqlDatabase& database, const QString& table,
+                               const QString& keyColumn, qint64 key) const = 0;
+    // The same for a write that only adds rows (a list brought in): on a server the row
+    // writes go on beside it, plain write transactions wait for it and it for them, and two
+    // such writes wait for each other. On a file the whole file is locked.
+    virtual void beginAddingWrite(QSqlDatabase& database) const = 0;
+    virtual void commitWrite(QSqlDatabase& database) const = 0;
+    virtual void rollbackWrite(QSqlDatabase& database) const = 0;
+
+    // On the server a failed statement aborts the whole transaction, where the file engine
+    // takes back only the statement and callers that catch its error go on writing. When the
+    // engine needs it (guardsStatements, asked once per transaction), the transaction begins
+    // with a mark, guardStatement, before a statement when earlier ones may have changed
+    // something since the mark, moves the mark past what they have done, and
+    // undoStatement takes a failed one back to that mark; it is called while the failed
+    // query still exists, since the driver frees it afterwards and an aborted transaction
+    // refuses that. The other two are never called on a file.
+    virtual bool guardsStatements() const = 0;
+    virtual void guardStatement(QSqlDatabase& database) const = 0;
+    virtual void undoStatement(QSqlDatabase& database) const = 0;
+
+    // Copies what the write-ahead log holds back into the file, as far as no read of
+    // another program still needs the file as it was; never waits. Called when a read has
+    // ended (another copy's commit made during the read could not be copied then) and
+    // when this program has written and is idle again.
+    virtual void copyLogBack(QSqlDatabase& database) const = 0;
+
+    // The statement that reads only the first `rows` rows of the select `sql`: on a server,
+    // which sends a result as fast as it can, the select cut to them, so that a large result
+    // is not sent whole only to be thrown away. Empty where the engine computes only the
+    // rows asked for (a file), or where the statement is no plain select.
+    virtual QString firstRows(const QString& sql, int rows) const = 0;
+    // Inside a write transaction: the select, with the key bound as its one value, that
+    // holds the row of `table` whose `keyColumn` is that key until the transaction ends, so
+    // that another write that holds it too waits for this one before reading what it
+    // decides on. On a file the write transaction holds the whole file already and it is
+    // a plain read.
+    virtual QString lockRowStatement(const QString& table, const QString& keyColumn) const = 0;
+    // The statement that gives the result column `name`, at `column` of the select `sql`,
+    // alone and in the select's order, and the column's position in what it gives.
+    virtual std::pair<QString, int> oneColumn(const QString& sql, const QString& name,
+                                              int column) const = 0;
+
+    // The position of a result column that is the whole primary key of the table it comes
+    // from (so that it tells the result's rows apart), or -1 when there is none. `open` is
+    // the statement's result, on its first rows; an engine that must run a statement of
+    // its own to tell finishes it (it is then no longer active).
+    virtual int resultKeyColumn(QSqlDatabase& database, const QString& sql,
+                                QSqlQuery& open) const = 0;
+
+    // How many of the named tables, indexes and triggers the database holds.
+    virtual int schemaObjectCount(QSqlDatabase& database, const QStringList& names) const = 0;
+    // What the engine notes of row changes, for a ChangeWatch of the connection.
+    virtual std::unique_ptr<ChangeWatch::Log> changeLog(QSqlDatabase& database) const = 0;
+};
+
+const Engine& of(const QSqlDatabase& database);
 
 // Quotes a table or column name for use in statement text.
 QString quoteName(const QString& name);
-
-// Copies the database file `source` to the new file `target` through the engine's
-// online backup (consistent while other programs write to the source), then checks
-// the copy. The copy is made under a passing name beside `target` and given its name
-// only once checked, never over a file that appeared meanwhile. Refuses an existing
-// target; on any failure the partial copy is removed. `stop` is asked between steps
-// (and now and then during the check): once it says true the copy is given up.
-void backup(const QString& source, const QString& target, const std::function<bool()>& stop = {});
 
 // ---- A change log read in the order its entries became visible, on a server ----
 // A log table with an ascending `id` whose entries also name the transaction that wrote

@@ -53,7 +53,7 @@ void KeyedRows::Open() {
         }
     }
     QSqlDatabase database = connection_->database();
-    engine::copyLogBack(database);
+    engine::of(database).copyLogBack(database);
     for (std::int64_t key : head) {
         auto it = rows.find(key);
         cache_[key] =

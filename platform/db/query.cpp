@@ -98,7 +98,7 @@ void Query::readResult(bool firstOnly) {
     QSqlDatabase database = connection_->database();
     // The first block, and the one row after it that says there is more, is all that
     // is read of the result here.
-    const QString first = engine::firstRows(database, openSql_, kBlock + 1);
+    const QString first = connection_->engine().firstRows(openSql_, kBlock + 1);
     QSqlQuery q;
     if (!first.isEmpty()) {
         try {
@@ -124,20 +124,20 @@ void Query::readResult(bool firstOnly) {
     }
     if (more && firstOnly) {
         q.finish();
-        engine::copyLogBack(database);
+        connection_->engine().copyLogBack(database);
         keepWhole(std::move(rows));
         restToRead_ = true;
         return;
     }
     if (more) {
-        keyColumn_ = engine::resultKeyColumn(database, openSql_, q);
+        keyColumn_ = connection_->engine().resultKeyColumn(database, openSql_, q);
         std::optional<std::vector<std::int64_t>> keys;
         if (keyColumn_ >= 0) {
             q.finish();
             const auto [sql, column] =
-                engine::oneColumn(database, openSql_, names_.at(keyColumn_), keyColumn_);
-            keys = engine::columnValues(database, sql, openParams_, {}, column,
-                                        static_cast<int>(limit));
+                connection_->engine().oneColumn(openSql_, names_.at(keyColumn_), keyColumn_);
+            keys = connection_->engine().columnValues(database, sql, openParams_, {}, column,
+                                                      static_cast<int>(limit));
         }
         if (keys && allDistinct(*keys)) {
             keys_ = std::move(*keys);
@@ -145,7 +145,7 @@ void Query::readResult(bool firstOnly) {
                 const std::int64_t key = row.at(static_cast<std::size_t>(keyColumn_)).toLongLong();
                 cache_[key] = std::move(row);
             }
-            engine::copyLogBack(database);
+            connection_->engine().copyLogBack(database);
             return;
         }
         if (keyColumn_ >= 0 || !q.isActive() || cut) {
@@ -160,7 +160,7 @@ void Query::readResult(bool firstOnly) {
             rows.push_back(readCurrentRow(q));
     }
     q.finish();
-    engine::copyLogBack(database);
+    connection_->engine().copyLogBack(database);
     keepWhole(std::move(rows));
 }
 
@@ -193,7 +193,7 @@ Query::readRows(const std::vector<std::int64_t>& keys) {
         QStringLiteral("SELECT * FROM (%1\n) AS okunan WHERE okunan.%2 IN (%3)")
             .arg(inner, engine::quoteName(names_.at(keyColumn_)), marks.join(QStringLiteral(", ")));
     QSqlDatabase database = connection_->database();
-    if (auto all = engine::allRows(database, sql, params, positional)) {
+    if (auto all = connection_->engine().allRows(database, sql, params, positional)) {
         for (Row& row : *all)
             rows[row.at(static_cast<std::size_t>(keyColumn_)).toLongLong()] = std::move(row);
         return rows;

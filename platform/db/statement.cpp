@@ -25,7 +25,7 @@ QSqlQuery execute(const QSqlDatabase& database, const QString& sql,
         text = text.chopped(1).trimmed();
     QSqlDatabase handle = database;
     bool ok = false;
-    QSqlQuery q = engine::run(handle, text, named, positional, &ok);
+    QSqlQuery q = engine::of(handle).run(handle, text, named, positional, &ok);
     if (!ok) {
         const QString message = engine::describe(q.lastError());
         failed();
@@ -63,11 +63,11 @@ QSqlQuery runStatement(Connection* connection, const QString& sql,
         // the statements before have changed. Reads change nothing, so one mark serves
         // every read after it.
         if (transaction->changedSinceMark()) {
-            engine::guardStatement(database);
+            engine::of(database).guardStatement(database);
             transaction->marked();
         }
         QSqlQuery q = execute(database, sql, named, positional, [&] {
-            engine::undoStatement(database);
+            engine::of(database).undoStatement(database);
             transaction->marked();
         });
         if (!onlyReads(sql))
@@ -87,6 +87,19 @@ QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
 } // namespace db
 
 namespace db {
+
+QSqlQuery prepared(const QSqlDatabase& database, const QString& sql) {
+    QSqlQuery q(database);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw Error(engine::describe(q.lastError()));
+    return q;
+}
+
+void execPrepared(QSqlQuery& query) {
+    if (!query.exec())
+        throw Error(engine::describe(query.lastError()));
+}
 
 bool nextRow(QSqlQuery& query) {
     if (query.next())

@@ -20,6 +20,12 @@ QSqlQuery runStatement(const QSqlDatabase& database, const QString& sql,
                        const QMap<QString, QVariant>& named = {},
                        const QVariantList& positional = {});
 
+// A statement prepared once and run many times with new values (bulk inserts): forward
+// only; a statement the engine refuses is an Error.
+QSqlQuery prepared(const QSqlDatabase& database, const QString& sql);
+// Runs a prepared statement with the values bound to it; a failure is an Error.
+void execPrepared(QSqlQuery& query);
+
 // Steps to the next row of a result; false at its end. A failure on the way is an
 // Error, never a result that merely looks shorter.
 bool nextRow(QSqlQuery& query);

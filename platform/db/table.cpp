@@ -97,7 +97,7 @@ void Table::readKeys() {
     lastRead_ = keys_.empty() ? 0 : keys_.back();
     cache_.clear();
     keysAsRead_ = true;
-    engine::copyLogBack(database);
+    connection_->engine().copyLogBack(database);
 }
 
 void Table::readMoreKeys(std::size_t wanted, std::optional<std::int64_t> upTo) {
@@ -120,9 +120,9 @@ void Table::readMoreKeys(std::size_t wanted, std::optional<std::int64_t> upTo) {
     QSqlDatabase database = connection_->database();
     const std::size_t expected =
         tailFrom_ ? gap_ : (rows_ > keys_.size() ? rows_ - keys_.size() : 0);
-    auto more = engine::columnValues(database, sql, {}, values, 0, 0,
-                                     wanted > 0 ? std::min(wanted, expected) : expected);
-    engine::copyLogBack(database);
+    auto more = connection_->engine().columnValues(
+        database, sql, {}, values, 0, 0, wanted > 0 ? std::min(wanted, expected) : expected);
+    connection_->engine().copyLogBack(database);
     if (!more)
         throw Error(QStringLiteral("%1 tablosunda anahtarı boş ya da tam sayı olmayan bir satır "
                                    "var.")
@@ -263,7 +263,7 @@ void Table::Refresh() {
 
 bool Table::readTail(std::int64_t keep) {
     QSqlDatabase database = connection_->database();
-    auto last = engine::columnValues(
+    auto last = connection_->engine().columnValues(
         database,
         QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ? ORDER BY %1 LIMIT ?")
             .arg(keyName(), engine::quoteName(table_)),
@@ -271,7 +271,7 @@ bool Table::readTail(std::int64_t keep) {
         {QVariant::fromValue<qlonglong>(keep),
          QVariant::fromValue<qlonglong>(static_cast<qlonglong>(kFirstKeys) + 1)},
         0, 0);
-    engine::copyLogBack(database);
+    connection_->engine().copyLogBack(database);
     if (!last)
         throw Error(QStringLiteral("%1 tablosunda anahtarı boş ya da tam sayı olmayan bir satır "
                                    "var.")
@@ -415,7 +415,7 @@ int Table::exactRowCount() {
         const qlonglong between = nextRow(q) ? std::max<qlonglong>(q.value(0).toLongLong(), 0) : 0;
         q.finish();
         QSqlDatabase database = connection_->database();
-        engine::copyLogBack(database);
+        connection_->engine().copyLogBack(database);
         const std::size_t before = head_ + gap_;
         gap_ = static_cast<std::size_t>(between);
         counted_ = true;
@@ -430,7 +430,7 @@ int Table::exactRowCount() {
         const qlonglong past = nextRow(q) ? std::max<qlonglong>(q.value(0).toLongLong(), 0) : 0;
         q.finish();
         QSqlDatabase database = connection_->database();
-        engine::copyLogBack(database);
+        connection_->engine().copyLogBack(database);
         const auto read = static_cast<std::size_t>(std::count_if(
             keys_.begin(), keys_.end(), [this](std::int64_t key) { return key <= lastRead_; }));
         const std::size_t rows = read + static_cast<std::size_t>(past);
@@ -480,7 +480,7 @@ Table::readRows(const std::vector<std::int64_t>& keys) {
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
                             .arg(engine::quoteName(table_), keyName(), marks.join(','));
     QSqlDatabase database = connection_->database();
-    if (auto all = engine::allRows(database, sql, {}, values)) {
+    if (auto all = connection_->engine().allRows(database, sql, {}, values)) {
         for (Row& row : *all)
             rows[row.at(static_cast<std::size_t>(keyColumn_)).toLongLong()] = std::move(row);
         return rows;
@@ -619,19 +619,8 @@ void Table::writeEntry() {
         if (made.size() != 1)
             throw Error(QStringLiteral("Yeni kayıt %1 tablosuna eklenemedi.").arg(table_));
         const std::int64_t key = made.first().value(0).toLongLong();
-        const int row = insertPos_;
         rememberEntry(key, -1);
-        ownAdded_.push_back(key);
-        insertKey(static_cast<std::size_t>(row), key);
-        countChange(+1);
-        cache_.erase(key); // read as stored, with what the engine filled in, when shown
-        insertPos_ = -1;
-        buffer_.clear();
-        modified_ = false;
-        setState(State::Browse);
-        emit dataChanged();
-        current_ = row;
-        emit currentChanged(current_);
+        placeNewRow(key);
         return;
     }
     const std::size_t index = keyIndex(current_);
@@ -663,6 +652,30 @@ void Table::writeEntry() {
     modified_ = false;
     setState(State::Browse);
     emit rowChanged(current_);
+}
+
+void Table::placeNewRow(std::int64_t key) {
+    const int row = insertPos_;
+    ownAdded_.push_back(key);
+    insertKey(static_cast<std::size_t>(row), key);
+    countChange(+1);
+    cache_.erase(key); // read as stored, with what the engine filled in, when shown
+    insertPos_ = -1;
+    buffer_.clear();
+    modified_ = false;
+    setState(State::Browse);
+    emit dataChanged();
+    current_ = row;
+    emit currentChanged(current_);
+}
+
+void Table::ShowStoredEntry(std::int64_t key) {
+    requireActive();
+    if (state_ != State::Insert)
+        throw Error(QStringLiteral("Gösterilecek yeni bir kayıt yok: %1 tablosunda eklenen bir "
+                                   "kayıt bulunmuyor.")
+                        .arg(table_));
+    placeNewRow(key);
 }
 
 // Inside a write transaction: should it not commit, the row goes back into entry as

@@ -32,6 +32,11 @@ public:
     void Post() override;
     void Delete() override;
     void Cancel() override;
+    // The row in entry gives way to row `key`, which this program has just stored by a
+    // statement of its own (the lending unit's insert, committed): it shows in the
+    // entry's place as the current row, read as stored, as a Post of the entry would
+    // have left it. Nothing is written.
+    void ShowStoredEntry(std::int64_t key);
 
 protected:
     QVariant storedValue(int row, int column) override;
@@ -43,6 +48,8 @@ protected:
 
 private:
     void writeEntry();
+    // A new row of key `key` at the entry's place, the entry done.
+    void placeNewRow(std::int64_t key);
     // The keys of the first rows, and how many rows there may be when the keys go on.
     void readKeys();
     // The keys from `keep` to the end, held after the first keys with the rows between

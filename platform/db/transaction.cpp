@@ -33,18 +33,20 @@ void WriteTransaction::abandon() {
 
 WriteTransaction::WriteTransaction(Connection* connection, std::source_location where)
     : connection_(connection), where_(where) {
-    begin([](QSqlDatabase& database) { engine::beginWrite(database); });
+    begin([](QSqlDatabase& database) { engine::of(database).beginWrite(database); });
 }
 
 WriteTransaction::WriteTransaction(Connection* connection, const QString& table,
                                    const QString& keyColumn, qint64 key, std::source_location where)
     : connection_(connection), where_(where) {
-    begin([&](QSqlDatabase& database) { engine::beginRowWrite(database, table, keyColumn, key); });
+    begin([&](QSqlDatabase& database) {
+        engine::of(database).beginRowWrite(database, table, keyColumn, key);
+    });
 }
 
 WriteTransaction::WriteTransaction(Connection* connection, AddingRows, std::source_location where)
     : connection_(connection), where_(where) {
-    begin([](QSqlDatabase& database) { engine::beginAddingWrite(database); });
+    begin([](QSqlDatabase& database) { engine::of(database).beginAddingWrite(database); });
 }
 
 void WriteTransaction::begin(const std::function<void(QSqlDatabase&)>& start) {
@@ -61,7 +63,7 @@ void WriteTransaction::begin(const std::function<void(QSqlDatabase&)>& start) {
         connection_->failed(e);
         throw;
     }
-    guarded_ = engine::guardsStatements(database);
+    guarded_ = connection_->engine().guardsStatements();
     open_ = true;
     connection_->transaction_ = this;
     openList().push_back(this);
@@ -82,7 +84,7 @@ void WriteTransaction::Commit() {
     try {
         // A lost server is said so here too, and nothing of the transaction is kept.
         QSqlDatabase database = connection_->database();
-        engine::commitWrite(database);
+        connection_->engine().commitWrite(database);
     } catch (const Error& e) {
         connection_->failed(e);
         rollback();
@@ -105,7 +107,7 @@ void WriteTransaction::rollback() {
     // A lost server has rolled it back itself; a new connection is not made for that.
     if (connection_->Connected() && !connection_->lost_) {
         QSqlDatabase database = connection_->database();
-        engine::rollbackWrite(database);
+        connection_->engine().rollbackWrite(database);
     }
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
         (*it)();

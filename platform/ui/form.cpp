@@ -1,6 +1,6 @@
 #include "platform/ui/form.h"
 #include "platform/ui/application.h"
-#include "platform/ui/dbcontrols.h"
+#include "platform/ui/lengthlimit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -309,7 +309,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, con
 QLineEdit* edit(QWidget* parent, const QString& name, const QRect& rect, const QString& text,
                 const Look& look) {
     auto* w = new QLineEdit(text, parent);
-    // Cut with a notice rather than silently (dbcontrols.h).
+    // Cut with a notice rather than silently (lengthlimit.h).
     limitLength(w, kEditMaxLength);
     place(w, name, rect);
     if (look.password)
