@@ -1,4 +1,5 @@
 #include "files/disa_aktar.h"
+#include "data/acik_odunc.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dosya/hedef.h"
@@ -208,19 +209,26 @@ QString baslik(const QString& alan, const QString& tablo) {
 Tablo veriKumesinden(db::DataSet& veri, const QStringList& alanlar, const QString& tablo) {
     Tablo t;
     auto sutunlar = std::make_shared<QList<int>>();
+    int iade = -1;
     for (const QString& ad : alanlar.isEmpty() ? veri.FieldNames() : alanlar) {
         if (ad.compare(QLatin1String("sifre"), Qt::CaseInsensitive) == 0)
             continue;
+        if (ad == QLatin1String("iade_tarih"))
+            iade = static_cast<int>(sutunlar->size());
         sutunlar->append(veri.FieldIndex(ad));
         t.basliklar << baslik(ad, tablo);
     }
     // Every row there is: a view's length past the rows read so far may be an estimate.
     t.satirSayisi = veri.RecordCount();
-    t.deger = [&veri, sutunlar](int satir, int sutun) -> QVariant {
+    t.deger = [&veri, sutunlar, iade](int satir, int sutun) -> QVariant {
         const int alan = sutunlar->at(sutun);
         if (alan < 0 || !veri.hasRow(satir))
             return {};
-        return veri.valueAt(satir, alan);
+        QVariant deger = veri.valueAt(satir, alan);
+        // A loan still out has no return date: its mark is no date for a spreadsheet.
+        if (sutun == iade && deger.toString() == acikodunc::isaret())
+            return {};
+        return deger;
     };
     return t;
 }

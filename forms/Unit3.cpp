@@ -229,6 +229,8 @@ void TForm3::Button10Click() {
 void TForm3::Button12Click() {
     db::Query* cokcul = Form13->cokcul;
     cokcul->Close();
+    okurAyi_ = Edit2->text();
+    okurYili_ = Edit1->text();
     const okurlar::Sorgu sorgu =
         okurlar::enCokOkuyanlar(bag->baglanti, Edit2->text(), Edit1->text());
     cokcul->SetCommandText(sorgu.sql);
@@ -259,7 +261,13 @@ void TForm3::ButtonOkurlarClick() {
                        QStringLiteral("DİKKAT"));
         return;
     }
-    disaAktar(this, disa::veriKumesinden(*sonuc), QStringLiteral("en-cok-okuyanlar"));
+    // Headed as the report is, with the month the report was taken for.
+    disa::Tablo tablo = disa::veriKumesinden(*sonuc);
+    tablo.basliklar = {
+        QStringLiteral("Üyenin Adı Soyadı"),
+        QStringLiteral("Okuduğu Kitap Sayısı (%1)").arg(okurlar::donem(okurAyi_, okurYili_))};
+    disaAktar(this, tablo,
+              QStringLiteral("en-cok-okuyanlar-") + okurlar::dosyaDonemi(okurAyi_, okurYili_));
 }
 
 void TForm3::Button13Click() {

@@ -79,6 +79,8 @@ public:
     QPushButton* ButtonMasa;
     void ButtonGecikenlerClick();
     void ButtonOkurlarClick();
+    // The month and year of the last top readers report, as typed then.
+    QString okurAyi_, okurYili_;
 
 protected:
     // Alt+F4 ends the program as "OTOMASYONU KAPAT" does; hiding the panel alone would

@@ -81,4 +81,27 @@ Sorgu enCokOkuyanlar(db::Connection* baglanti, const QString& ay, const QString&
     return sorgu;
 }
 
+namespace {
+// A month typed as a number from 1 to 12, in two digits; any other text as typed.
+QString ayMetni(const QString& ay) {
+    bool sayi = false;
+    const int n = ay.trimmed().toInt(&sayi);
+    return sayi && n >= 1 && n <= 12 ? QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))
+                                     : ay.trimmed();
+}
+} // namespace
+
+QString donem(const QString& ay, const QString& yil) {
+    return ay.trimmed().isEmpty() ? yil.trimmed() : ayMetni(ay) + QLatin1Char('.') + yil.trimmed();
+}
+
+QString dosyaDonemi(const QString& ay, const QString& yil) {
+    QString ad =
+        ay.trimmed().isEmpty() ? yil.trimmed() : yil.trimmed() + QLatin1Char('-') + ayMetni(ay);
+    for (QChar& c : ad)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+            c = QLatin1Char('-');
+    return ad;
+}
+
 } // namespace okurlar

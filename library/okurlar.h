@@ -23,4 +23,10 @@ struct Sorgu {
 };
 Sorgu enCokOkuyanlar(db::Connection* baglanti, const QString& ay, const QString& yil);
 
+// The month the report is of, as a list of it says it: "03.2026" (a month of one digit
+// as two), a whole year "2026"; other texts as typed ("%.2026").
+QString donem(const QString& ay, const QString& yil);
+// The same for a file's name: "2026-03", "2026"; nothing but letters, digits and '-'.
+QString dosyaDonemi(const QString& ay, const QString& yil);
+
 } // namespace okurlar

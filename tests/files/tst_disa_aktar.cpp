@@ -5,7 +5,9 @@
 #include "files/disa_aktar.h"
 #include "files/tablo_oku.h"
 #include "forms/disa_aktar_komutu.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/table.h"
 #include "platform/report/pagepreview.h"
 #include "platform/report/report.h"
 #include "platform/ui/form.h"
@@ -395,6 +397,43 @@ private slots:
     // "PDF olarak kaydet" in a preview: the name chosen gets ".pdf" (which the file
     // dialog never saw), so the question about a file there is ours; the file is
     // replaced only on yes, and only a PDF that took its place counts as given out.
+    // A loan still out has no return date in the file: its date column is empty, where a
+    // returned loan's holds the date. The open-loan mark is no date.
+    void acikOduncunIadeTarihiBos_data() {
+        QTest::addColumn<QString>("uzanti");
+        QTest::newRow("csv") << QStringLiteral("csv");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    }
+    void acikOduncunIadeTarihiBos() {
+        QFETCH(QString, uzanti);
+        TestDb tdb;
+        tdb.exec(QStringLiteral("INSERT INTO islem (islem_tarih, iade_tarih, uye_no, kitap_no, "
+                                "personel_no) VALUES ('01.03.2026', '0', 1, 1, 1), "
+                                "('02.03.2026', '05.03.2026', 1, 2, 1)"));
+        db::Connection baglanti;
+        baglanti.Open(tdb.path());
+        db::Table islem(&baglanti, QStringLiteral("islem"));
+        islem.Open();
+        const disa::Tablo t =
+            disa::veriKumesinden(islem,
+                                 {QStringLiteral("islem_tarih"), QStringLiteral("iade_tarih"),
+                                  QStringLiteral("kitap_no")},
+                                 QStringLiteral("islem"));
+        const QString yol = dir->filePath(QStringLiteral("odunc.") + uzanti);
+        disa::yaz(yol, t);
+        const tablo::Sayfa okunan = tablo::oku(yol);
+        QCOMPARE(okunan.satirlar.size(), std::size_t{3});
+        const auto hucre = [&](std::size_t satir, int sutun) {
+            const QStringList& h = okunan.satirlar[satir].hucreler;
+            return sutun < h.size() ? h.at(sutun) : QString();
+        };
+        QCOMPARE(hucre(0, 1), QStringLiteral("İade Tarihi"));
+        QCOMPARE(hucre(1, 0), QStringLiteral("01.03.2026"));
+        QCOMPARE(hucre(1, 1), QString());
+        QCOMPARE(hucre(1, 2), QStringLiteral("1"));
+        QCOMPARE(hucre(2, 1), QStringLiteral("05.03.2026"));
+    }
+
     void pdfKaydet_data() {
         QTest::addColumn<bool>("varOlan");
         QTest::addColumn<bool>("evet");

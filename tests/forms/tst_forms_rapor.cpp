@@ -4,11 +4,13 @@
 #include "app/olustur.h"
 #include "data/Unit2.h"
 #include "data/tarih.h"
+#include "files/tablo_oku.h"
 #include "forms/Unit1.h"
 #include "forms/Unit10.h"
 #include "forms/Unit12.h"
 #include "forms/Unit13.h"
 #include "forms/Unit3.h"
+#include "forms/disa_aktar_komutu.h"
 #include "pencere_testi.h"
 #include "platform/db/transaction.h"
 #include "platform/report/report.h"
@@ -617,6 +619,60 @@ private slots:
         QCOMPARE(boxes->count(), 0);
         QCOMPARE(lines(preview()), expected);
         QCOMPARE(Form13->cokcul->RecordCount(), expected.size());
+    }
+
+    // The top readers out to a file: headed as the report is, the month the report was
+    // taken for in the count's heading and in the file's name, whatever the boxes hold
+    // by the time of the export.
+    void topReadersOut_data() {
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a month of one digit") << "5"
+                                              << "2010"
+                                              << "05.2010"
+                                              << "2010-05";
+        QTest::newRow("a month of two") << "11"
+                                        << "2010"
+                                        << "11.2010"
+                                        << "2010-11";
+        QTest::newRow("a whole year") << ""
+                                      << "2010"
+                                      << "2010"
+                                      << "2010";
+        QTest::newRow("a wildcard") << "%"
+                                    << "2010"
+                                    << "%.2010"
+                                    << "2010--";
+    }
+    void topReadersOut() {
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        QFETCH(QString, period);
+        QFETCH(QString, name);
+        member(1, QStringLiteral("Ayşe Öztürk"));
+        loan(QStringLiteral("10.05.2010"));
+        loan(QStringLiteral("10.11.2010"));
+        QTemporaryDir out;
+        QString offered;
+        disaAktarmaYeri = [&](QWidget*, const QString& ad) {
+            offered = ad;
+            return out.filePath(QStringLiteral("liste.csv"));
+        };
+        topReaders(month, year);
+        // Typed over after the report: the export is still of the report's month.
+        Form3->Edit2->setText(QStringLiteral("7"));
+        QVERIFY(uitest::click(Form3, QStringLiteral("ButtonOkurlar")));
+        disaAktarmaYeri = nullptr;
+        QCOMPARE(offered, QStringLiteral("en-cok-okuyanlar-") + name);
+        const tablo::Sayfa file = tablo::oku(out.filePath(QStringLiteral("liste.csv")));
+        QVERIFY(!file.satirlar.empty());
+        QCOMPARE(file.satirlar.front().hucreler,
+                 (QStringList{QStringLiteral("Üyenin Adı Soyadı"),
+                              QStringLiteral("Okuduğu Kitap Sayısı (%1)").arg(period)}));
+        QCOMPARE(file.satirlar.size(), std::size_t{2});
+        QCOMPARE(file.satirlar.back().hucreler.value(0), QStringLiteral("Ayşe Öztürk"));
     }
 
     // The pages themselves, from the PDF the preview writes.
