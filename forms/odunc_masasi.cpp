@@ -266,6 +266,11 @@ void TOduncMasasi::kodIsle(const kod::Kod& k) {
     if (s.tamam())
         satir(true, QStringLiteral("İADE ALINDI: %1 ← %2")
                         .arg(kitapYazisi(k.no, s.baslik), uyeYazisi(s.uye, s.uyeAdi)));
+    else if (s.neden == odunc::Neden::KitapYok)
+        // No such book: said once, with nothing about a return it could not have had.
+        satir(false, QStringLiteral("İADE ALINMADI: %1. Bu numarada kitap yok; etiketi "
+                                    "denetleyin.")
+                         .arg(kod::kitap(k.no)));
     else
         satir(
             false,

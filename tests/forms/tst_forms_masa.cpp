@@ -345,7 +345,7 @@ private slots:
             << "İADE ALINMADI: Çalıkuşu (000001). Bu Kitabın İadesi Olamaz!" << 0;
         QTest::newRow("return of no book") << false << ""
                                            << "000099"
-                                           << "kitap da yok" << 0;
+                                           << "Bu numarada kitap yok" << 0;
     }
     void retler() {
         QFETCH(bool, uyeli);
@@ -374,6 +374,15 @@ private slots:
         QCOMPARE(dosya(), once);
         QCOMPARE(masadaki(), uyeSonra);
         QCOMPARE(boxes->count(), 0);
+    }
+
+    // A book number no book has: the line says so once, and nothing of a return.
+    void bilinmeyenKitap() {
+        acMasa();
+        tara(QStringLiteral("000099"));
+        QCOMPARE(
+            ustSatir(),
+            QStringLiteral("İADE ALINMADI: 000099. Bu numarada kitap yok; etiketi denetleyin."));
     }
 
     // A write another desk holds up: a red line saying nothing changed, no box, and the
