@@ -90,7 +90,7 @@ void TAyarPenceresi::ButtonKaydetClick() {
          {ayarlar::kMektupIadeGunu, sayi(SpinMektupIadeGunu->value())},
          {ayarlar::kMektupAraGunu, sayi(SpinMektupAraGunu->value())}});
     yukle();
-    ui::MessageBox(QStringLiteral("Ayarlar kaydedildi."), QStringLiteral("Bilgi"));
+    ui::Info(QStringLiteral("Ayarlar kaydedildi."), QStringLiteral("Bilgi"));
 }
 
 void ayarlarPenceresi(QWidget* parent) {

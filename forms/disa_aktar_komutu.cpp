@@ -95,6 +95,6 @@ QString disaAktar(QWidget* parent, const disa::Tablo& tablo, const QString& oner
                              QDir::toNativeSeparators(yol));
     if (kisaltilan > 0)
         metin += QStringLiteral("\n\n") + disa::kisaltmaNotu(kisaltilan);
-    ui::MessageBox(metin, QStringLiteral("Liste kaydedildi"));
+    ui::Info(metin, QStringLiteral("Liste kaydedildi"));
     return yol;
 }

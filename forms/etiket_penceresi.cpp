@@ -238,10 +238,10 @@ void TEtiketPenceresi::ButtonSayfaEkleClick() {
                     .kullanici = true};
     etiket::sayfaEkle(bag->baglanti, s);
     sayfalariDoldur(s.ad);
-    ui::MessageBox(QStringLiteral("\"%1\" sayfası eklendi; bütün masalarda ve kutuphane-etiket "
-                                  "ile kullanılabilir.")
-                       .arg(s.ad),
-                   QStringLiteral("Bilgi"));
+    ui::Info(QStringLiteral("\"%1\" sayfası eklendi; bütün masalarda ve kutuphane-etiket "
+                            "ile kullanılabilir.")
+                 .arg(s.ad),
+             QStringLiteral("Bilgi"));
 }
 
 void TEtiketPenceresi::ButtonSayfaSilClick() {

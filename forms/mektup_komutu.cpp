@@ -47,8 +47,8 @@ void mektupKomutu(db::Connection* baglanti, int personelNo) {
     for (int s = mektup::Hatirlatma; s <= mektup::SonUyari; ++s)
         if (const int n = h.sayi(s))
             seviyeler << QStringLiteral("%1 %2").arg(n).arg(mektup::baslik(s));
-    ui::MessageBox(QStringLiteral("%1 mektup gönderildi olarak kaydedildi (%2).%3")
-                       .arg(h.mektuplar.size())
-                       .arg(seviyeler.join(QStringLiteral(", ")), bekleyenler(h)),
-                   QStringLiteral("BİLGİ"));
+    ui::Info(QStringLiteral("%1 mektup gönderildi olarak kaydedildi (%2).%3")
+                 .arg(h.mektuplar.size())
+                 .arg(seviyeler.join(QStringLiteral(", ")), bekleyenler(h)),
+             QStringLiteral("BİLGİ"));
 }

@@ -112,7 +112,9 @@ Answer App::show(BoxRecord box, std::source_location where) {
     }
 
     QMessageBox::Icon icon = QMessageBox::Warning;
-    if (box.kind != BoxRecord::Kind::Message)
+    if (box.kind == BoxRecord::Kind::Info)
+        icon = QMessageBox::Information;
+    else if (box.kind != BoxRecord::Kind::Message)
         icon = QMessageBox::Critical;
     else if (box.buttons != Buttons::OK)
         icon = QMessageBox::Question;
@@ -163,6 +165,14 @@ Answer App::MessageBox(const QString& text, const QString& caption, Buttons butt
     box.defaultButton = buttons == Buttons::YesNo         ? Answer::Yes
                         : buttons == Buttons::YesNoCancel ? Answer::Cancel
                                                           : Answer::Ok;
+    return show(box, where);
+}
+
+Answer App::Info(const QString& text, const QString& caption, std::source_location where) {
+    BoxRecord box;
+    box.kind = BoxRecord::Kind::Info;
+    box.caption = caption;
+    box.text = text;
     return show(box, where);
 }
 

@@ -39,7 +39,8 @@ enum class Answer { Ok, Yes, No, Cancel };
 
 // Every box the program showed (or, when scripted, would have shown).
 struct BoxRecord {
-    enum class Kind { Message, Error, Fatal };
+    // Info: a box that says something went well (the information icon).
+    enum class Kind { Message, Info, Error, Fatal };
     Kind kind = Kind::Message;
     QString caption = {};
     QString text = {};
@@ -58,6 +59,10 @@ public:
     // Closing a Yes/No box without choosing counts as No.
     Answer MessageBox(const QString& text, const QString& caption, Buttons buttons = Buttons::OK,
                       std::source_location where = std::source_location::current());
+    // A box with "Tamam" that says something was done as asked: the information icon, not
+    // the warning one.
+    Answer Info(const QString& text, const QString& caption,
+                std::source_location where = std::source_location::current());
     // The same with the button Enter presses chosen: Answer::No for a question whose Yes
     // cannot be undone. A Yes/No box takes Yes or No; an OK box keeps Ok. Closing a
     // Yes/No/Cancel box without choosing counts as Cancel.
@@ -149,6 +154,11 @@ inline Answer MessageBox(const QString& text, const QString& caption, Buttons bu
                          Answer defaultButton,
                          std::source_location where = std::source_location::current()) {
     return App::instance().MessageBox(text, caption, buttons, defaultButton, where);
+}
+
+inline Answer Info(const QString& text, const QString& caption,
+                   std::source_location where = std::source_location::current()) {
+    return App::instance().Info(text, caption, where);
 }
 
 inline bool guard(const std::function<void()>& handler) {

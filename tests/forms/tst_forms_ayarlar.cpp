@@ -71,6 +71,7 @@ private slots:
         QVERIFY(uitest::click(w, QStringLiteral("ButtonKaydet")));
         QCOMPARE(boxes->errors(), 0);
         QCOMPARE(boxes->last().text, QStringLiteral("Ayarlar kaydedildi."));
+        QCOMPARE(boxes->last().kind, ui::BoxRecord::Kind::Info);
         db::Connection* b = bag->baglanti;
         QCOMPARE(ayarlar::kutuphaneAdi(b), QStringLiteral("Çamlıca Halk Kütüphanesi"));
         const ayarlar::OduncKurallari k = ayarlar::oduncKurallari(b);

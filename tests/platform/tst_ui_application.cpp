@@ -58,6 +58,8 @@ private slots:
     void scriptedBoxes();
     void realBoxUsesTurkishButtons_data();
     void realBoxUsesTurkishButtons();
+    void realBoxIcon_data();
+    void realBoxIcon();
     void guardTurnsExceptionsIntoErrorBox_data();
     void guardTurnsExceptionsIntoErrorBox();
     void clickHandlerFailureLeavesProgramRunning();
@@ -163,6 +165,49 @@ void TestUiApplication::realBoxUsesTurkishButtons() {
     texts.sort();
     QCOMPARE(seen, texts);
     QCOMPARE(answer, expected);
+}
+
+// What a box says shows in its icon: a success the information icon, a warning the
+// warning one, a question the question mark.
+void TestUiApplication::realBoxIcon_data() {
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("success") << 0 << int(QMessageBox::Information)
+                             << int(ui::BoxRecord::Kind::Info);
+    QTest::newRow("warning") << 1 << int(QMessageBox::Warning) << int(ui::BoxRecord::Kind::Message);
+    QTest::newRow("question") << 2 << int(QMessageBox::Question)
+                              << int(ui::BoxRecord::Kind::Message);
+}
+
+void TestUiApplication::realBoxIcon() {
+    QFETCH(int, how);
+    QFETCH(int, icon);
+    QFETCH(int, kind);
+    ui::app().setScripted(false);
+    int seen = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen = box->icon();
+            box->done(0);
+        }
+    });
+    const QString text = QStringLiteral("Ayarlar kaydedildi.");
+    if (how == 0)
+        ui::Info(text, QStringLiteral("Bilgi"));
+    else
+        ui::MessageBox(text, QStringLiteral("Bilgi"),
+                       how == 1 ? ui::Buttons::OK : ui::Buttons::YesNo);
+    ui::app().setScripted(true);
+    QCOMPARE(seen, icon);
+    // The record says the same when the boxes are scripted.
+    uitest::Boxes boxes;
+    if (how == 0)
+        ui::Info(text, QStringLiteral("Bilgi"));
+    else
+        ui::MessageBox(text, QStringLiteral("Bilgi"),
+                       how == 1 ? ui::Buttons::OK : ui::Buttons::YesNo);
+    QCOMPARE(int(boxes.last().kind), kind);
 }
 
 void TestUiApplication::guardTurnsExceptionsIntoErrorBox_data() {
