@@ -34,8 +34,9 @@ for klasor in "${!izin[@]}"; do
     dosya=${satir%%:*}
     geri=${satir#*:}
     no=${geri%%:*}
-    baslik=$(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/p' <<<"${geri#*:}")
-    [[ -z $baslik || $baslik != */* ]] && continue
+    [[ ${geri#*:} =~ \"([^\"]+)\" ]] || continue
+    baslik=${BASH_REMATCH[1]}
+    [[ $baslik != */* ]] && continue
     hedef=${baslik%/*}
     # The engines' own folders belong to the database layer.
     [[ $hedef == platform/db/* && $klasor != platform/db* ]] && hedef=platform/db
