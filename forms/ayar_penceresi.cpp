@@ -3,7 +3,9 @@
 #include "library/ayarlar.h"
 #include "platform/ui/application.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -91,6 +93,25 @@ void TAyarPenceresi::ButtonKaydetClick() {
          {ayarlar::kMektupAraGunu, sayi(SpinMektupAraGunu->value())}});
     yukle();
     ui::Info(QStringLiteral("Ayarlar kaydedildi."), QStringLiteral("Bilgi"));
+}
+
+void TAyarPenceresi::keyPressEvent(QKeyEvent* event) {
+    // The boxes pass Enter and Esc on to the window.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* dugme = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            dugme && dugme != ButtonKaydet && isAncestorOf(dugme))
+            dugme->click();
+        else
+            ButtonKaydet->click();
+        return;
+    case Qt::Key_Escape:
+        Close();
+        return;
+    default:
+        ui::Form::keyPressEvent(event);
+    }
 }
 
 void ayarlarPenceresi(QWidget* parent) {

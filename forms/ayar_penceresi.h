@@ -3,6 +3,7 @@
 #include "platform/ui/form.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -29,6 +30,10 @@ public:
 
     // Every setting in one write; on a refusal nothing is stored.
     void ButtonKaydetClick();
+
+protected:
+    // Enter saves (on a push button, it presses that button), Esc closes.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TAyarPenceresi* AyarPenceresi;

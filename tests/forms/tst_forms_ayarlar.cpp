@@ -87,6 +87,43 @@ private slots:
         QVERIFY(!w->CheckMasaSesi->isChecked());
     }
 
+    // The keyboard alone: Enter in any box saves, Esc closes, Enter on "Kapat" closes
+    // without saving.
+    void keys_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("acik");
+        QTest::newRow("Enter in the name")
+            << "EditKutuphaneAdi" << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Enter in a number")
+            << "SpinMektupAraGunu" << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Enter of the keypad")
+            << "SpinEnCokOdunc" << int(Qt::Key_Enter) << true << true;
+        QTest::newRow("Enter on a check box")
+            << "CheckMasaSesi" << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Esc") << "EditKutuphaneAdi" << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("Enter on Kapat") << "ButtonKapat" << int(Qt::Key_Return) << false << false;
+    }
+    void keys() {
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(bool, saved);
+        QFETCH(bool, acik);
+        TAyarPenceresi* w = open();
+        QVERIFY(w);
+        QVERIFY(uitest::showActive(w));
+        fill(w);
+        auto* target = w->findChild<QWidget*>(box);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+        QCOMPARE(ayarlar::mektupAraGunu(bag->baglanti) == 14, saved);
+        QCOMPARE(boxes->count(), saved ? 1 : 0);
+        QCOMPARE(w->isVisible(), acik);
+    }
+
     // Each way a save can fail leaves every setting as it was and says why.
     void refused_data() {
         QTest::addColumn<int>("how");
