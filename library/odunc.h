@@ -57,8 +57,8 @@ struct YeniOdunc {
     QString tarih; // dd.mm.yyyy
 };
 // Stores the new loan's row inside the transaction and gives its number. By default a
-// plain insert; the circulation window stores it through its own row in entry, so its
-// grid shows the loan at once.
+// plain insert, which every desk and window uses; another writer lets a test act inside
+// the lending's transaction.
 using Yazici = std::function<int(const YeniOdunc&)>;
 
 // Lends `kitap` to `uye` on the day of `simdi`, recorded as given by staff member
