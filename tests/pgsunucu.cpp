@@ -73,6 +73,11 @@ QVariant runAlone(const PgSunucu& server, const QString& sql, const QVariantList
 
 } // namespace
 
+bool PgSunucu::connectionLost(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code.isEmpty() || code.startsWith(QLatin1String("57P"));
+}
+
 bool PgSunucu::execute(QSqlQuery& query, const QString& sql, const QVariantList& values) {
     // The driver prepares with PREPARE ... AS, which takes no CREATE, SET or several
     // statements at once: a statement without values runs as it is.
@@ -336,10 +341,7 @@ void PgSunucu::administer(const QString& sql) {
         if (q.exec(sql))
             return;
         failure = q.lastError().text();
-        // A connection the server dropped (a test stopped and started it again) gives no
-        // state code, or one of class 57: it is opened again once.
-        const QString code = q.lastError().nativeErrorCode();
-        const bool lost = code.isEmpty() || code.startsWith(QLatin1String("57P"));
+        const bool lost = connectionLost(q.lastError());
         q = QSqlQuery();
         closeAdministration();
         if (!lost)

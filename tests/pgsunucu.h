@@ -5,6 +5,7 @@
 // stopped and removed again with the object.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
@@ -62,6 +63,9 @@ public:
     // Runs `sql` on `query`'s connection, `values` bound when there are any; false with
     // the error in the query when it fails.
     static bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values);
+    // Whether `error` is of a connection the server dropped (stopped and started again by
+    // a test): no state code, or one of class 57. Such a connection is opened again.
+    static bool connectionLost(const QSqlError& error);
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
 
     // Stops the server at once, as a crash or a pulled cable would (open connections

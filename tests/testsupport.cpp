@@ -73,9 +73,8 @@ void TestDb::onServer(const QString& sql, const QVariantList& values,
             return;
         }
         failure = q.lastError().text();
-        // A lost connection (no state code from the server) is opened again once.
-        const bool lost = q.lastError().nativeErrorCode().isEmpty() ||
-                          q.lastError().nativeErrorCode().startsWith(QLatin1String("57P"));
+        // A lost connection is opened again once.
+        const bool lost = PgSunucu::connectionLost(q.lastError());
         q = QSqlQuery();
         database = QSqlDatabase();
         closeServerConnection();
